@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The engine's persistent key-value settings.
+//
+// Values live in memory; `set…` stages a change and `flush` commits every staged change in one
+// SQLite transaction (WAL journal) in the file "settings.sqlite" under the writable path. A
+// value that was flushed survives a killed process; a value that was set but not flushed may
+// not. Reads always see the latest `set…`, flushed or not. Main thread only.
+class SettingsStore {
+public:
+    // Opens the store under the current writable path on first use.
+    static SettingsStore& getInstance();
+    // Closes the instance (flushing nothing); the next getInstance() reopens it under the
+    // writable path then in force. For tests and shutdown.
+    static void destroyInstance();
+
+    bool getBool(const std::string& key, bool defaultValue = false) const;
+    int getInt(const std::string& key, int defaultValue = 0) const;
+    float getFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string getString(const std::string& key, const std::string& defaultValue = "") const;
+
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+
+    // Commits every staged change. Returns false (and logs) when storage failed; the staged
+    // changes are then kept for the next flush.
+    bool flush();
+
+    // Removes every key, in memory and in storage (committed at once).
+    void wipe();
+
+    bool hasKey(const std::string& key) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "support/Wait.h"
+
+#include <thread>
+
+#include "engine/base/MainThread.h"
+
+namespace testing_support {
+
+bool runMainThreadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        engine::runPendingMainThreadTasks();
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace testing_support
