@@ -98,6 +98,8 @@ bool LogCapture::containsFragment(const std::string& fragment) const {
     });
 }
 
-void setLogToStderr(bool enabled) { toStderr.store(enabled, std::memory_order_relaxed); }
+void setLogToStderr(bool enabled) {
+    toStderr.store(enabled, std::memory_order_relaxed);
+}
 
 }  // namespace engine
