@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/network/HttpRequest.h"
@@ -13,6 +14,12 @@ namespace engine {
 // reaches the request's callback on the main thread (through runOnMainThread). Certificate
 // verification is always on; `setCaFile` adds a CA for a test server. Cookies are kept in a
 // file under the writable path ("cookies.txt") across restarts. Callable from the main thread.
+//
+// A reply is `succeed` only for a completed transfer with a 2xx status (redirects are
+// followed, http and https only); otherwise `errorBuffer` says why, and the failure is logged
+// with the URL stripped of its user name, password and query. The connect time-out bounds
+// opening the connection; the read time-out ends a transfer during which no byte arrived for
+// that long. A request keeps the time-outs and CA in force when it was sent.
 class HttpClient {
 public:
     static HttpClient& getInstance();
@@ -23,13 +30,14 @@ public:
     void send(const HttpRequestPtr& request);
     void sendImmediate(const HttpRequestPtr& request);
 
-    // Seconds; both 60 by default.
+    // Seconds, at least 1; both 60 by default.
     void setTimeoutForConnect(int seconds);
     void setTimeoutForRead(int seconds);
     int getTimeoutForConnect() const;
     int getTimeoutForRead() const;
 
-    // A PEM file of extra trusted certificates; "" for the system's only.
+    // A PEM file of extra trusted certificates, read now; "" (or a file that cannot be read,
+    // which is logged) for the system's only.
     void setCaFile(const std::string& path);
 
     // Writes the cookie store to its file now.
@@ -38,6 +46,15 @@ public:
     void clearCookies();
     // The cookie store's file (under the writable path at the time of the call).
     std::string cookieFilePath() const;
+
+private:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

@@ -28,9 +28,9 @@ using HttpRequestPtr = std::shared_ptr<HttpRequest>;
 // The reply. `succeed` is true when the transfer completed and the status is 2xx.
 struct HttpResponse {
     bool succeed = false;
-    long responseCode = 0;        // 0 when no HTTP reply arrived
-    std::vector<char> data;       // the body as received, byte for byte
-    std::string errorBuffer;      // why it failed; empty on success
+    long responseCode = 0;    // 0 when no HTTP reply arrived
+    std::vector<char> data;   // the body as received, byte for byte
+    std::string errorBuffer;  // why it failed; empty on success
     HttpRequestPtr request;
 };
 

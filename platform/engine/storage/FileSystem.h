@@ -13,7 +13,8 @@ class FileSystem {
 public:
     static FileSystem& getInstance();
 
-    // Where the app may write; always ends with "/". Created if missing when set.
+    // Where the app may write; always ends with "/". Created if missing when set. Until it is
+    // set: $XDG_DATA_HOME/zintra/ (or ~/.local/share/zintra/); "" restores that default.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path);
 
@@ -21,7 +22,9 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     // Creates the folder and its missing parents; true when it exists afterwards.
     bool createDirectory(const std::string& path) const;
-    // Removes the folder with everything inside; true when it is gone afterwards.
+    // Removes the folder with everything inside (links inside are removed, not followed); true
+    // when it is gone afterwards, also when it never existed. A path that is not a folder is
+    // left alone (false).
     bool removeDirectory(const std::string& path) const;
     bool removeFile(const std::string& path) const;
     // Renames (moves) a file, replacing the destination; false when it failed.
@@ -31,8 +34,10 @@ public:
     std::string getStringFromFile(const std::string& path) const;
     std::vector<uint8_t> getDataFromFile(const std::string& path) const;
 
-    // Writes atomically: a temporary file beside the target, then a rename, so that a reader
-    // or a killed process sees either the old or the new content, never a part.
+    // Writes atomically: a temporary file beside the target, synced, then a rename, so that a
+    // reader or a killed process sees either the old or the new content, never a part. False
+    // (target untouched) when the folder is missing or the write failed. A process killed
+    // mid-write may leave its hidden ".<name>.tmp…" file beside the target.
     bool writeStringToFile(const std::string& content, const std::string& path) const;
     bool writeDataToFile(const std::vector<uint8_t>& content, const std::string& path) const;
 
@@ -44,7 +49,8 @@ public:
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
     std::vector<std::string> getSearchPaths() const;
-    // The folder relative search paths hang off (the app's "resources/" folder).
+    // The folder relative search paths hang off (the app's "resources/" folder); "" (the
+    // default) means the working folder.
     void setResourceRoot(const std::string& path);
     std::string getResourceRoot() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -10,6 +11,11 @@ namespace engine {
 // SQLite transaction (WAL journal) in the file "settings.sqlite" under the writable path. A
 // value that was flushed survives a killed process; a value that was set but not flushed may
 // not. Reads always see the latest `set…`, flushed or not. Main thread only.
+//
+// A value read under another type than it was set with converts where the meaning is plain
+// (an int as bool is "non-zero", the text "12" as int is 12); otherwise the default applies.
+// When the file cannot be opened the store keeps working in memory; `flush` then reports
+// failure and tries to open the file again next time.
 class SettingsStore {
 public:
     // Opens the store under the current writable path on first use.
@@ -36,6 +42,15 @@ public:
     void wipe();
 
     bool hasKey(const std::string& key) const;
+
+private:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

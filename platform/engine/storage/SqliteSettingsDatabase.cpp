@@ -1,0 +1,141 @@
+#include "engine/storage/SqliteSettingsDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool bindValue(sqlite3_stmt* statement, int index, const SettingValue& value) {
+    if (const auto* integer = std::get_if<int64_t>(&value)) {
+        return sqlite3_bind_int64(statement, index, *integer) == SQLITE_OK;
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        if (std::isnan(*real)) {
+            // SQLite stores NaN as NULL; as text it reads back as NaN.
+            return sqlite3_bind_text(statement, index, "nan", 3, SQLITE_STATIC) == SQLITE_OK;
+        }
+        return sqlite3_bind_double(statement, index, *real) == SQLITE_OK;
+    }
+    const auto& text = std::get<std::string>(value);
+    return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_STATIC) == SQLITE_OK;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    return bytes == nullptr ? std::string() : std::string(bytes, static_cast<size_t>(size));
+}
+
+}  // namespace
+
+SqliteSettingsDatabase::~SqliteSettingsDatabase() {
+    close();
+}
+
+bool SqliteSettingsDatabase::open(const std::string& path) {
+    close();
+    path_ = path;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        logError("cannot open");
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    const bool ready =
+        execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL") &&
+        execute(
+            "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) "
+            "WITHOUT ROWID") &&
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", -1,
+                           &upsert_, nullptr) == SQLITE_OK;
+    if (!ready) {
+        logError("cannot open");
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool SqliteSettingsDatabase::loadInto(SettingMap& into) {
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &select, nullptr) !=
+        SQLITE_OK) {
+        logError("cannot read");
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key = columnText(select, 0);
+        switch (sqlite3_column_type(select, 1)) {
+            case SQLITE_INTEGER:
+                into.try_emplace(std::move(key), int64_t{sqlite3_column_int64(select, 1)});
+                break;
+            case SQLITE_FLOAT:
+                into.try_emplace(std::move(key), sqlite3_column_double(select, 1));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                into.try_emplace(std::move(key), columnText(select, 1));
+                break;
+        }
+    }
+    sqlite3_finalize(select);
+    if (step != SQLITE_DONE) {
+        logError("cannot read");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteSettingsDatabase::commit(const SettingMap& changes, bool wipeFirst) {
+    if (!execute("BEGIN IMMEDIATE")) {
+        logError("flush failed");
+        return false;
+    }
+    bool ok = !wipeFirst || execute("DELETE FROM settings");
+    for (auto it = changes.begin(); ok && it != changes.end(); ++it) {
+        ok = sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()),
+                               SQLITE_STATIC) == SQLITE_OK &&
+             bindValue(upsert_, 2, it->second) && sqlite3_step(upsert_) == SQLITE_DONE;
+        sqlite3_reset(upsert_);
+    }
+    sqlite3_clear_bindings(upsert_);
+    if (ok && execute("COMMIT")) {
+        return true;
+    }
+    logError("flush failed");
+    execute("ROLLBACK");
+    return false;
+}
+
+bool SqliteSettingsDatabase::execute(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SqliteSettingsDatabase::logError(const std::string& what) const {
+    const char* reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    log("SettingsStore: " + what + " " + path_ + ": " + reason);
+}
+
+void SqliteSettingsDatabase::close() {
+    if (upsert_ != nullptr) {
+        sqlite3_finalize(upsert_);
+        upsert_ = nullptr;
+    }
+    if (db_ != nullptr) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "engine/storage/SettingValue.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The settings file: one SQLite table of key/value pairs in WAL mode with synchronous=NORMAL,
+// so that a committed transaction survives a killed process (a power cut may lose the last
+// commits but never leaves a torn file). Internal to SettingsStore; one thread at a time.
+class SqliteSettingsDatabase {
+public:
+    SqliteSettingsDatabase() = default;
+    ~SqliteSettingsDatabase();
+    SqliteSettingsDatabase(const SqliteSettingsDatabase&) = delete;
+    SqliteSettingsDatabase& operator=(const SqliteSettingsDatabase&) = delete;
+
+    // Opens or creates the file and its table; false (logged, nothing left open) when the
+    // file cannot be opened or is not a settings database.
+    bool open(const std::string& path);
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Every stored pair, added to `into` where `into` has no value for the key yet.
+    bool loadInto(SettingMap& into);
+
+    // One transaction: with `wipeFirst` every stored pair is removed first, then each change
+    // is written. False (logged, rolled back) on failure.
+    bool commit(const SettingMap& changes, bool wipeFirst);
+
+private:
+    bool execute(const char* sql);
+    void logError(const std::string& what) const;
+    void close();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace engine
