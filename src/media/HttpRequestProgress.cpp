@@ -1,0 +1,373 @@
+#include "media/HttpRequestProgress.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/storage/FileSystem.h"
+#include "media/DownloadTransfer.h"
+#include "media/MurmurHash2.h"
+#include "media/SavedDownloadQueue.h"
+
+namespace {
+
+constexpr int kMaxMoveAttempts = 3;
+
+// The worker thread and what it waits on. Only one worker exists at a time.
+struct WorkerControl {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wakeUp;
+    bool wake = false;                  // resumeDownload: end a pause at once
+    std::atomic<bool> shutdown{false};  // destroyInstance: end everything (set under the mutex)
+    std::chrono::milliseconds firstDelay{1000};
+    std::chrono::milliseconds maxDelay{60000};
+    int generation = 0;  // main thread only: outcomes of an earlier instance are dropped
+};
+
+WorkerControl& control() {
+    static WorkerControl instance;
+    return instance;
+}
+
+std::chrono::milliseconds retryDelay(int failures) {
+    auto& c = control();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    auto delay = c.firstDelay;
+    for (int i = 0; i < failures && delay < c.maxDelay; ++i) {
+        delay *= 2;
+    }
+    return std::min(delay, c.maxDelay);
+}
+
+int64_t fileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<int64_t>(size);
+}
+
+}  // namespace
+
+enum class HttpRequestProgress::Outcome { Completed, Interrupted, CannotStart, NotFound };
+
+// What a worker gets: plain strings only, so that no callback (and nothing it holds) is ever
+// copied to or destroyed on the worker thread.
+struct HttpRequestProgress::Job {
+    std::string url;
+    std::string file;
+    std::string tempPath;
+    int64_t startOffset = 0;
+    int generation = 0;
+    int failureStreak = 0;
+
+    bool matches(const InnerRequestParams& entry) const {
+        return entry.params.url == url && entry.params.file == file;
+    }
+};
+
+HttpRequestProgress* HttpRequestProgress::instance = nullptr;
+std::list<HttpRequestProgress::InnerRequestParams> HttpRequestProgress::request_queue;
+bool HttpRequestProgress::_is_running = false;
+std::atomic<int> HttpRequestProgress::progressResultForAllStop{0};
+
+HttpRequestProgress::HttpRequestProgress()
+    : rootPath_(engine::FileSystem::getInstance().getWritablePath()) {}
+
+HttpRequestProgress* HttpRequestProgress::getInstance() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (instance == nullptr) {
+        instance = new HttpRequestProgress();
+        instance->createRootPath();
+    }
+    return instance;
+}
+
+void HttpRequestProgress::destroyInstance() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    auto& c = control();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.shutdown = true;
+    }
+    progressResultForAllStop.store(1);
+    c.wakeUp.notify_all();
+    if (c.thread.joinable()) {
+        c.thread.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.shutdown = false;
+        c.wake = false;
+    }
+    ++c.generation;
+    request_queue.clear();
+    _is_running = false;
+    delete instance;
+    instance = nullptr;
+}
+
+void HttpRequestProgress::setRetryDelays(std::chrono::milliseconds first,
+                                         std::chrono::milliseconds max) {
+    auto& c = control();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.firstDelay = first;
+    c.maxDelay = max;
+}
+
+void HttpRequestProgress::createRootPath() {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    auto& files = engine::FileSystem::getInstance();
+    files.createDirectory(rootPath_ + "unfinishedCache/");
+    savedQueue_ =
+        SavedDownloadQueue::parse(files.getStringFromFile(rootPath_ + "unfinishedCache/queue"));
+}
+
+std::string HttpRequestProgress::tempPathFor(const RequestParams& params) const {
+    return rootPath_ + "unfinishedCache/" + std::to_string(murmurHash2(params.url + params.file));
+}
+
+void HttpRequestProgress::sendRequest(const RequestParams& params) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (params.url.empty()) {
+        return;
+    }
+    const std::string tempPath = tempPathFor(params);
+    const auto existing =
+        std::find_if(request_queue.begin(), request_queue.end(),
+                     [&](const auto& entry) { return entry.tempPath == tempPath; });
+    if (existing != request_queue.end()) {
+        if (engine::FileSystem::getInstance().isFileExist(tempPath)) {
+            existing->startOffset = fileSize(tempPath);
+        }
+    } else {
+        createRootPath();
+        addRequestToQueue(params);
+        request_queue.push_back({params, tempPath, fileSize(tempPath)});
+    }
+    if (!_is_running) {
+        startWorkerForHead();
+    }
+}
+
+void HttpRequestProgress::resumeDownload() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    createRootPath();
+    {
+        auto& c = control();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.wake = true;
+    }
+    control().wakeUp.notify_all();
+    const auto pairs = savedQueue_;
+    for (const auto& [url, file] : pairs) {
+        RequestParams params;
+        params.url = url;
+        params.file = file;
+        sendRequest(params);
+    }
+}
+
+void HttpRequestProgress::stopAllDownloads() {
+    progressResultForAllStop.store(1);
+    control().wakeUp.notify_all();
+}
+
+void HttpRequestProgress::addRequestToQueue(const RequestParams& params) {
+    const std::pair<std::string, std::string> pair{params.url, params.file};
+    if (std::find(savedQueue_.begin(), savedQueue_.end(), pair) == savedQueue_.end()) {
+        savedQueue_.push_back(pair);
+        saveDownloadQueue();
+    }
+}
+
+void HttpRequestProgress::removeRequestFromQueue(const RequestParams& params) {
+    const std::pair<std::string, std::string> pair{params.url, params.file};
+    const auto end = std::remove(savedQueue_.begin(), savedQueue_.end(), pair);
+    if (end != savedQueue_.end()) {
+        savedQueue_.erase(end, savedQueue_.end());
+        saveDownloadQueue();
+    }
+}
+
+void HttpRequestProgress::saveDownloadQueue() {
+    engine::FileSystem::getInstance().writeStringToFile(SavedDownloadQueue::serialize(savedQueue_),
+                                                        rootPath_ + "unfinishedCache/queue");
+}
+
+void HttpRequestProgress::startWorkerForHead() {
+    _is_running = true;
+    auto& c = control();
+    if (c.thread.joinable()) {
+        c.thread.join();  // the previous worker already handed over its outcome
+    }
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.wake = false;
+    }
+    const auto& head = request_queue.front();
+    Job job{head.params.url,  head.params.file, head.tempPath,
+            head.startOffset, c.generation,     openFailureStreak_};
+    c.thread = std::thread(&HttpRequestProgress::sendRequest_inner, std::move(job));
+}
+
+void HttpRequestProgress::sendRequest_inner(Job job) {
+    progressResultForAllStop.store(0);
+    auto& c = control();
+    // Waits `delay` unless stopped or shut down first; true when the wait ran out.
+    const auto pause = [&c](std::chrono::milliseconds delay) {
+        std::unique_lock<std::mutex> lock(c.mutex);
+        c.wakeUp.wait_for(lock, delay, [&c] {
+            return c.shutdown || c.wake || progressResultForAllStop.load() != 0;
+        });
+        c.wake = false;
+        return !c.shutdown && progressResultForAllStop.load() == 0;
+    };
+    const int generation = job.generation;
+    const auto progress = [generation](uint64_t done, uint64_t total) {
+        engine::runOnMainThread([generation, done, total] {
+            if (generation != control().generation || request_queue.empty()) {
+                return;
+            }
+            const float fraction = static_cast<float>(static_cast<uint32_t>(done)) /
+                                   static_cast<float>(static_cast<uint32_t>(total));
+            request_queue.front().params.progressCallback(fraction);
+        });
+    };
+
+    Outcome outcome = Outcome::Interrupted;
+    for (int failures = 0;; ++failures) {
+        engine::logf("start number - %lld - %s", static_cast<long long>(job.startOffset),
+                     job.url.c_str());
+        DownloadTransfer transfer(
+            job.url, job.tempPath, job.startOffset,
+            [&c] { return progressResultForAllStop.load() != 0 || c.shutdown.load(); }, progress);
+        const auto result = transfer.run();
+        if (result == DownloadTransfer::Outcome::Transient) {
+            if (!pause(retryDelay(failures))) {
+                break;  // stopped while waiting: interrupted
+            }
+            job.startOffset = fileSize(job.tempPath);
+            continue;
+        }
+        switch (result) {
+            case DownloadTransfer::Outcome::Completed:
+                outcome = Outcome::Completed;
+                break;
+            case DownloadTransfer::Outcome::NotFound:
+                outcome = Outcome::NotFound;
+                break;
+            case DownloadTransfer::Outcome::CannotStart:
+                outcome = Outcome::CannotStart;
+                if (job.failureStreak > 0) {
+                    pause(retryDelay(job.failureStreak - 1));
+                }
+                break;
+            default:
+                outcome = Outcome::Interrupted;
+        }
+        break;
+    }
+    engine::runOnMainThread([job, outcome] {
+        if (job.generation == control().generation && instance != nullptr) {
+            instance->handleOutcome(job, outcome);
+        }
+    });
+}
+
+void HttpRequestProgress::handleOutcome(const Job& job, Outcome outcome) {
+    openFailureStreak_ = outcome == Outcome::CannotStart ? openFailureStreak_ + 1 : 0;
+    switch (outcome) {
+        case Outcome::Completed:
+            downloadFinishedWithoutErrors(job);
+            break;
+        case Outcome::NotFound:
+            downloadFinishedWithFileNotExist(job);
+            break;
+        case Outcome::Interrupted:
+        case Outcome::CannotStart:
+            downloadFinishedWithErrors(job);
+            break;
+    }
+}
+
+void HttpRequestProgress::downloadFinishedWithoutErrors(const Job& job) {
+    _is_running = false;
+    auto& files = engine::FileSystem::getInstance();
+    const std::string destination = rootPath_ + job.file;
+    const auto entry = std::find_if(request_queue.begin(), request_queue.end(),
+                                    [&](const auto& e) { return job.matches(e); });
+    if (entry == request_queue.end()) {
+        startNextOrEnd();
+        return;
+    }
+    const RequestParams params = entry->params;
+    if (!files.renameFile(job.tempPath, destination)) {
+        engine::logf("rename error - %s", destination.c_str());
+        files.removeFile(job.tempPath);
+        if (++moveFailures_[job.tempPath] >= kMaxMoveAttempts) {
+            engine::logf("dropping download of %s after %d failed moves", destination.c_str(),
+                         kMaxMoveAttempts);
+            moveFailures_.erase(job.tempPath);
+            removeRequestFromQueue(params);
+            request_queue.remove_if([&](const auto& e) { return job.matches(e); });
+        } else {
+            entry->startOffset = 0;
+        }
+        startNextOrEnd();
+        return;
+    }
+    moveFailures_.erase(job.tempPath);
+    removeRequestFromQueue(params);
+    params.completedCallback();
+    request_queue.remove_if([&](const auto& e) { return job.matches(e); });
+    if (!request_queue.empty() && !_is_running) {
+        startWorkerForHead();
+    }
+}
+
+void HttpRequestProgress::downloadFinishedWithErrors(const Job& job) {
+    const auto entry = std::find_if(request_queue.begin(), request_queue.end(),
+                                    [&](const auto& e) { return job.matches(e); });
+    if (entry != request_queue.end()) {
+        InnerRequestParams moved = *entry;
+        moved.startOffset = fileSize(job.tempPath);
+        request_queue.remove_if([&](const auto& e) { return job.matches(e); });
+        request_queue.push_back(std::move(moved));
+    }
+    _is_running = false;
+    if (request_queue.empty()) {
+        engine::log("end of HttpRequestProgress queue");
+    } else if (progressResultForAllStop.load() == 0) {
+        startWorkerForHead();
+    }
+}
+
+void HttpRequestProgress::downloadFinishedWithFileNotExist(const Job& job) {
+    _is_running = false;
+    const auto entry = std::find_if(request_queue.begin(), request_queue.end(),
+                                    [&](const auto& e) { return job.matches(e); });
+    if (entry != request_queue.end()) {
+        removeRequestFromQueue(entry->params);
+    }
+    engine::FileSystem::getInstance().removeFile(job.tempPath);
+    request_queue.remove_if([&](const auto& e) { return job.matches(e); });
+    if (!request_queue.empty() && !_is_running) {
+        startWorkerForHead();
+    }
+    engine::log("file not exist on server");
+}
+
+void HttpRequestProgress::startNextOrEnd() {
+    if (request_queue.empty()) {
+        engine::log("end of HttpRequestProgress queue");
+    } else {
+        startWorkerForHead();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The lesson media cache: every media file of a lesson lives under
+// "lessons_content/<lesson id>/" of the writable path, named by `getHashedFilename` of its URL,
+// so that videos, sounds and pictures play from the device once fetched. Missing files are
+// queued on the download queue. Main thread.
+class LessonDownloader {
+public:
+    // Created on first use: reads the writable path and makes "lessons_content".
+    static LessonDownloader* getInstance();
+    static void destroyInstance();
+
+    // Whether the screen is a low-resolution one; then an object's "video_url_low" is taken
+    // instead of its "video_url". Set by the application shell at start-up.
+    static void setLowResolutionScreen(bool lowResolution);
+
+    // Queues every media file of the lesson document `json` that is not stored yet.
+    void downloadLessonContent(int lessonId, const std::string& json);
+    // The stored file of `url` in the lesson's folder, or "" when it is not there.
+    std::string getContentFullPath(int lessonId, const std::string& url) const;
+    // Decimal MurmurHash2 of the URL, then ".mp4" when the URL contains ".mp4".
+    static std::string getHashedFilename(const std::string& url);
+    // Stores content fetched elsewhere as the file of `url`, replacing an older one.
+    void saveContent(int lessonId, const std::string& url, const std::string& text);
+    void saveContent(int lessonId, const std::string& url, const std::vector<uint8_t>& data);
+    // Removes the lesson's folder with everything in it.
+    void removeCache(int lessonId);
+
+    // Every media URL of a lesson document in collection order (depth first; an object's own
+    // URL members before its children). Empty when the text does not parse.
+    static std::vector<std::string> collectUrls(const std::string& json);
+
+private:
+    LessonDownloader();
+    std::string lessonFolder(int lessonId) const;
+
+    std::string writablePath_;
+};

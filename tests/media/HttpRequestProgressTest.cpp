@@ -1,0 +1,297 @@
+#include "media/HttpRequestProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "DownloadTestSupport.h"
+#include "FakeMediaServer.h"
+#include "engine/base/Log.h"
+#include "media/SavedDownloadQueue.h"
+
+namespace {
+
+using Behaviour = FakeMediaServer::Behaviour;
+
+std::string asString(const std::vector<char>& data) {
+    return std::string(data.begin(), data.end());
+}
+
+HttpRequestProgress::RequestParams request(const std::string& url, const std::string& file) {
+    HttpRequestProgress::RequestParams params;
+    params.url = url;
+    params.file = file;
+    return params;
+}
+
+void writePartial(const std::string& path, const std::string& content) {
+    engine::FileSystem::getInstance().createDirectory(path.substr(0, path.rfind('/')));
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class HttpRequestProgressTest : public DownloadTest {};
+
+TEST_F(HttpRequestProgressTest, DuplicateRequestLeavesOneEntryAndNeverCallsTheSecondsCallbacks) {
+    FakeMediaServer server;
+    const auto first = bytes(64 * 1024, 1);
+    const auto second = bytes(1000, 2);
+    server.addFile("/first", first, Behaviour::StallHalfway);
+    server.addFile("/second", second);
+    auto* queue = HttpRequestProgress::getInstance();
+
+    queue->sendRequest(request(server.url("/first"), "a.bin"));
+    int secondDone = 0;
+    int duplicateDone = 0;
+    auto original = request(server.url("/second"), "b.bin");
+    original.completedCallback = [&] { ++secondDone; };
+    auto duplicate = request(server.url("/second"), "b.bin");
+    duplicate.completedCallback = [&] { ++duplicateDone; };
+    duplicate.progressCallback = [&](float) { ++duplicateDone; };
+    queue->sendRequest(original);
+    queue->sendRequest(duplicate);
+    EXPECT_EQ(HttpRequestProgress::activeCount(), 2u);
+    EXPECT_EQ(queue->savedQueue().size(), 2u);
+
+    server.setBehaviour("/first", Behaviour::Normal);
+    server.release();
+    ASSERT_TRUE(testing_support::runMainThreadUntil(
+        [] { return HttpRequestProgress::activeCount() == 0; }));
+    EXPECT_EQ(secondDone, 1);
+    EXPECT_EQ(duplicateDone, 0);
+    EXPECT_EQ(readFile("a.bin"), asString(first));
+    EXPECT_EQ(readFile("b.bin"), asString(second));
+    EXPECT_TRUE(queue->savedQueue().empty());
+    EXPECT_EQ(readFile("unfinishedCache/queue"), "[]");
+}
+
+TEST_F(HttpRequestProgressTest, StopKeepsPartialFileAndResumeCountsEarlierBytes) {
+    FakeMediaServer server;
+    const auto body = bytes(200 * 1000);
+    server.addFile("/video.mp4", body, Behaviour::StallHalfway);
+    auto* queue = HttpRequestProgress::getInstance();
+    std::vector<float> fractions;
+    bool done = false;
+    auto params = request(server.url("/video.mp4"), "v.mp4");
+    params.progressCallback = [&](float f) { fractions.push_back(f); };
+    params.completedCallback = [&] { done = true; };
+    queue->sendRequest(params);
+    const std::string partial = tempPath(params.url, params.file);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
+        return engine::FileSystem::getInstance().getDataFromFile(partial).size() == body.size() / 2;
+    }));
+
+    HttpRequestProgress::stopAllDownloads();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(done);
+    EXPECT_EQ(engine::FileSystem::getInstance().getDataFromFile(partial).size(), body.size() / 2);
+
+    server.setBehaviour("/video.mp4", Behaviour::Normal);
+    server.release();
+    fractions.clear();
+    queue->resumeDownload();
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return done; }));
+    EXPECT_EQ(readFile("v.mp4"), asString(body));
+    EXPECT_EQ(server.rangesAsked("/video.mp4").back(), "bytes=100000-");
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_GE(*std::min_element(fractions.begin(), fractions.end()), 0.5f);
+    EXPECT_FLOAT_EQ(fractions.back(), 1.0f);
+    EXPECT_FALSE(engine::FileSystem::getInstance().isFileExist(partial));
+}
+
+TEST_F(HttpRequestProgressTest, NotFoundDropsTheDownloadFromBothQueuesAndStartsTheNext) {
+    FakeMediaServer server;
+    const auto body = bytes(5000);
+    server.addFile("/ok", body);
+    auto* queue = HttpRequestProgress::getInstance();
+    engine::LogCapture log;
+    bool missingCalled = false;
+    auto missing = request(server.url("/missing"), "m.bin");
+    missing.completedCallback = [&] { missingCalled = true; };
+    missing.progressCallback = [&](float) { missingCalled = true; };
+    writePartial(tempPath(missing.url, missing.file), "stale");
+    bool okDone = false;
+    auto ok = request(server.url("/ok"), "ok.bin");
+    ok.completedCallback = [&] { okDone = true; };
+    queue->sendRequest(missing);
+    queue->sendRequest(ok);
+
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return okDone; }));
+    EXPECT_FALSE(missingCalled);
+    EXPECT_TRUE(log.contains("file not exist on server"));
+    EXPECT_FALSE(
+        engine::FileSystem::getInstance().isFileExist(tempPath(missing.url, missing.file)));
+    EXPECT_FALSE(engine::FileSystem::getInstance().isFileExist(dir.path() + "m.bin"));
+    EXPECT_TRUE(queue->savedQueue().empty());
+    EXPECT_EQ(HttpRequestProgress::activeCount(), 0u);
+}
+
+// Whatever the server does with a resume (honours, ignores or misreads the range, fails for a
+// while), the download ends as the server's file, byte for byte, and never appends a body that
+// was not asked for.
+TEST_F(HttpRequestProgressTest, EveryServerAnswerEndsInTheServersExactFile) {
+    struct Case {
+        const char* name;
+        Behaviour behaviour;
+        size_t partialBytes;  // from the real file; garbage past its end
+        bool healsAfterFirstRequest;
+        const char* firstRange;
+        const char* lastRange;
+    } cases[] = {
+        {"honoured range", Behaviour::Normal, 3000, false, "bytes=3000-", "bytes=3000-"},
+        {"range ignored (200 whole)", Behaviour::IgnoreRange, 3000, false, "bytes=3000-", ""},
+        {"206 from the wrong start", Behaviour::WrongRange, 3000, false, "bytes=3000-", ""},
+        {"416, partial already whole", Behaviour::Normal, 10000, false, "bytes=10000-",
+         "bytes=10000-"},
+        {"416, partial longer than the file", Behaviour::Normal, 12000, false, "bytes=12000-", ""},
+        {"connection dropped halfway", Behaviour::DropHalfway, 0, true, "", "bytes=5000-"},
+        {"HTTP 500 for a while", Behaviour::ServerError, 0, true, "", ""},
+    };
+    FakeMediaServer server;
+    const auto body = bytes(10000);
+    auto* queue = HttpRequestProgress::getInstance();
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/file" + std::to_string(index);
+        const std::string file = "out" + std::to_string(index++) + ".bin";
+        server.addFile(path, body, c.behaviour);
+        if (c.partialBytes > 0) {
+            std::string partial = asString(body).substr(0, std::min(c.partialBytes, body.size()));
+            partial.resize(c.partialBytes, 'x');
+            writePartial(tempPath(server.url(path), file), partial);
+        }
+        bool done = false;
+        auto params = request(server.url(path), file);
+        params.completedCallback = [&] { done = true; };
+        queue->sendRequest(params);
+        if (c.healsAfterFirstRequest) {
+            ASSERT_TRUE(testing_support::runMainThreadUntil(
+                [&] { return server.requestCount(path) >= 1; }));
+            server.setBehaviour(path, Behaviour::Normal);
+        }
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return done; }));
+        EXPECT_EQ(readFile(file), asString(body));
+        EXPECT_EQ(server.rangesAsked(path).front(), c.firstRange);
+        EXPECT_EQ(server.rangesAsked(path).back(), c.lastRange);
+    }
+}
+
+TEST_F(HttpRequestProgressTest, SavedQueueFileHasTheExactFormatAndSurvivesARestart) {
+    FakeMediaServer server;
+    server.addFile("/a", bytes(100, 1), Behaviour::StallHalfway);
+    server.addFile("/b", bytes(200, 2));
+    server.addFile("/c", bytes(300, 3));
+    {
+        auto* queue = HttpRequestProgress::getInstance();
+        queue->sendRequest(request(server.url("/a"), "lessons_content/1/a"));
+        queue->sendRequest(request(server.url("/b"), "lessons_content/1/b"));
+        queue->sendRequest(request(server.url("/c"), "lessons_content/1/c"));
+        EXPECT_EQ(readFile("unfinishedCache/queue"), "[{\"url\":\"" + server.url("/a") +
+                                                         "\",\"file\":\"lessons_content/1/a\"},"
+                                                         "{\"url\":\"" +
+                                                         server.url("/b") +
+                                                         "\",\"file\":\"lessons_content/1/b\"},"
+                                                         "{\"url\":\"" +
+                                                         server.url("/c") +
+                                                         "\",\"file\":\"lessons_content/1/c\"}]");
+        HttpRequestProgress::destroyInstance();  // the process ends mid-transfer
+    }
+    server.setBehaviour("/a", Behaviour::Normal);
+    server.release();
+    engine::FileSystem::getInstance().createDirectory(dir.path() + "lessons_content/1");
+
+    auto* queue = HttpRequestProgress::getInstance();
+    EXPECT_EQ(queue->savedQueue().size(), 3u);
+    queue->resumeDownload();
+    ASSERT_TRUE(testing_support::runMainThreadUntil(
+        [] { return HttpRequestProgress::activeCount() == 0; }));
+    const auto order = server.requestOrder();  // may start with the interrupted first run's "/a"
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"/a", "/b", "/c"}));
+    EXPECT_EQ(readFile("lessons_content/1/c"), asString(bytes(300, 3)));
+    EXPECT_EQ(readFile("unfinishedCache/queue"), "[]");
+}
+
+TEST_F(HttpRequestProgressTest, MissingEmptyOrInvalidQueueFilesGiveAnEmptySavedQueue) {
+    const char* texts[] = {nullptr, "", "not json", "{\"url\":\"x\",\"file\":\"y\"}",
+                           "[1,{\"url\":\"x\"}]"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text == nullptr ? "(missing)" : text);
+        HttpRequestProgress::destroyInstance();
+        engine::FileSystem::getInstance().removeFile(dir.path() + "unfinishedCache/queue");
+        if (text != nullptr) {
+            writePartial(dir.path() + "unfinishedCache/queue", text);
+        }
+        EXPECT_TRUE(HttpRequestProgress::getInstance()->savedQueue().empty());
+    }
+}
+
+TEST(SavedDownloadQueueTest, EscapesOnlyWhatJsonNeedsAndReadsItBack) {
+    const std::vector<SavedDownloadQueue::Pair> pairs = {
+        {"http://h/a b?x=1&y=%20", "lessons_content/7/123.mp4"},
+        {"http://h/\"quoted\"\\", "dir/\x01name"},
+    };
+    const auto text = SavedDownloadQueue::serialize(pairs);
+    EXPECT_EQ(
+        text.rfind("[{\"url\":\"http://h/a b?x=1&y=%20\",\"file\":\"lessons_content/7/123.mp4\"},",
+                   0),
+        0u);
+    EXPECT_NE(text.find("\\\"quoted\\\"\\\\"), std::string::npos);
+    EXPECT_EQ(SavedDownloadQueue::parse(text), pairs);
+}
+
+TEST_F(HttpRequestProgressTest, AFileThatCannotBeMovedIsDroppedAfterBoundedRetries) {
+    FakeMediaServer server;
+    server.addFile("/x", bytes(100));
+    auto* queue = HttpRequestProgress::getInstance();
+    engine::LogCapture log;
+    queue->sendRequest(request(server.url("/x"), "no_such_dir/x.bin"));
+    ASSERT_TRUE(testing_support::runMainThreadUntil([] {
+        return HttpRequestProgress::activeCount() == 0 && !HttpRequestProgress::isRunning();
+    }));
+    EXPECT_EQ(server.requestCount("/x"), 3);
+    EXPECT_TRUE(log.contains("rename error - " + dir.path() + "no_such_dir/x.bin"));
+    EXPECT_TRUE(queue->savedQueue().empty());
+}
+
+TEST_F(HttpRequestProgressTest, AnEntryWhosePartialFileCannotBeOpenedDoesNotBlockTheOthers) {
+    FakeMediaServer server;
+    server.addFile("/blocked", bytes(100, 1));
+    server.addFile("/fine", bytes(100, 2));
+    auto* queue = HttpRequestProgress::getInstance();
+    const auto blocked = request(server.url("/blocked"), "blocked.bin");
+    engine::FileSystem::getInstance().createDirectory(tempPath(blocked.url, blocked.file));
+    engine::LogCapture log;
+    bool fineDone = false;
+    auto fine = request(server.url("/fine"), "fine.bin");
+    fine.completedCallback = [&] { fineDone = true; };
+    queue->sendRequest(blocked);
+    queue->sendRequest(fine);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return fineDone; }));
+    EXPECT_TRUE(log.containsFragment("Error - cannot open file"));
+    EXPECT_EQ(server.requestCount("/blocked"), 0);
+    EXPECT_EQ(queue->savedQueue().size(), 1u);
+}
+
+TEST_F(HttpRequestProgressTest, NoCallbackRunsAfterShutdownWithATransferInFlight) {
+    FakeMediaServer server;
+    server.addFile("/slow", bytes(64 * 1024), Behaviour::StallHalfway);
+    auto* queue = HttpRequestProgress::getInstance();
+    int calls = 0;
+    auto params = request(server.url("/slow"), "slow.bin");
+    params.progressCallback = [&](float) { ++calls; };
+    params.completedCallback = [&] { ++calls; };
+    queue->sendRequest(params);
+    ASSERT_TRUE(
+        testing_support::runMainThreadUntil([&] { return server.requestCount("/slow") == 1; }));
+    engine::runPendingMainThreadTasks();
+    HttpRequestProgress::destroyInstance();
+    const int before = calls;
+    server.release();
+    engine::runPendingMainThreadTasks();
+    EXPECT_EQ(calls, before);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "media/LessonDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include "DownloadTestSupport.h"
+#include "FakeMediaServer.h"
+
+namespace {
+
+TEST(HashedFilenameTest, IsTheDecimalMurmurHashWithMp4KeptWhereverItAppears) {
+    struct Case {
+        const char* url;
+        const char* want;
+    } cases[] = {
+        {"abc", "324500635"},
+        {"", "0"},
+        {"http://x/a.mp4", "2499427492.mp4"},
+        {"http://x/a.mp4?token=1", nullptr},  // digits, then ".mp4"
+        {"http://x/pic.png", nullptr},        // digits only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string name = LessonDownloader::getHashedFilename(c.url);
+        if (c.want != nullptr) {
+            EXPECT_EQ(name, c.want);
+            continue;
+        }
+        const bool video = std::string(c.url).find(".mp4") != std::string::npos;
+        const std::string digits = video ? name.substr(0, name.size() - 4) : name;
+        EXPECT_EQ(video, name.size() > 4 && name.substr(name.size() - 4) == ".mp4");
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+        EXPECT_EQ(digits, std::to_string(murmurHash2(c.url)));
+    }
+}
+
+constexpr const char* kLesson = R"({
+  "id": 7,
+  "video_url": "v1", "video_url_low": "v1low",
+  "knowledges": [
+    {"video_url": "v2", "image_url": "p1", "trainings": [{"sound_url": "s1", "voice_url": 5}]},
+    {"video_url": "v1", "question_voice_url": "q1", "voice_slow_url": "s1slow", "full_url": "f1"}
+  ]
+})";
+
+TEST(LessonUrlCollectionTest, WalksDepthFirstWithOwnMembersFirstAndPrefersLowVideosOnLowScreens) {
+    LessonDownloader::setLowResolutionScreen(false);
+    EXPECT_EQ(LessonDownloader::collectUrls(kLesson),
+              (std::vector<std::string>{"v1", "v2", "p1", "s1", "", "v1", "q1", "s1slow", "f1"}));
+    LessonDownloader::setLowResolutionScreen(true);
+    EXPECT_EQ(LessonDownloader::collectUrls(kLesson).front(), "v1low");
+    EXPECT_EQ(LessonDownloader::collectUrls(kLesson)[1], "v2");  // no low variant there
+    LessonDownloader::setLowResolutionScreen(false);
+    EXPECT_TRUE(LessonDownloader::collectUrls("{not json").empty());
+}
+
+class LessonDownloaderTest : public DownloadTest {
+protected:
+    void TearDown() override {
+        LessonDownloader::destroyInstance();
+        DownloadTest::TearDown();
+    }
+};
+
+TEST_F(LessonDownloaderTest, QueuesEachMissingUrlOnceAndFindsTheFilesAfterwards) {
+    FakeMediaServer server;
+    const std::string lesson = R"({"knowledges":[{"video_url":")" + server.url("/v.mp4") +
+                               R"("},{"video_url":")" + server.url("/v.mp4") +
+                               R"(","image_url":")" + server.url("/p.png") + R"("}]})";
+    server.addFile("/v.mp4", bytes(3000, 1));
+    server.addFile("/p.png", bytes(500, 2));
+    auto* cache = LessonDownloader::getInstance();
+    cache->downloadLessonContent(7, lesson);
+    EXPECT_EQ(HttpRequestProgress::getInstance()->savedQueue().size(), 2u);
+    ASSERT_TRUE(testing_support::runMainThreadUntil(
+        [] { return HttpRequestProgress::activeCount() == 0; }));
+    EXPECT_EQ(server.requestCount("/v.mp4"), 1);
+    const std::string video = cache->getContentFullPath(7, server.url("/v.mp4"));
+    EXPECT_EQ(video, dir.path() + "lessons_content/7/" +
+                         LessonDownloader::getHashedFilename(server.url("/v.mp4")));
+    EXPECT_EQ(engine::FileSystem::getInstance().getDataFromFile(video).size(), 3000u);
+
+    cache->downloadLessonContent(7, lesson);  // everything is there: nothing is queued
+    EXPECT_EQ(HttpRequestProgress::activeCount(), 0u);
+
+    cache->removeCache(7);
+    EXPECT_EQ(cache->getContentFullPath(7, server.url("/v.mp4")), "");
+    EXPECT_EQ(cache->getContentFullPath(7, server.url("/p.png")), "");
+    cache->downloadLessonContent(7, lesson);
+    EXPECT_EQ(HttpRequestProgress::activeCount(), 2u);
+}
+
+TEST_F(LessonDownloaderTest, SaveContentReplacesAnOlderFile) {
+    auto* cache = LessonDownloader::getInstance();
+    cache->saveContent(3, "http://h/s.m4a", std::string("old content"));
+    cache->saveContent(3, "http://h/s.m4a", std::vector<uint8_t>{'n', 'e', 'w'});
+    EXPECT_EQ(engine::FileSystem::getInstance().getStringFromFile(
+                  cache->getContentFullPath(3, "http://h/s.m4a")),
+              "new");
+}
+
+}  // namespace
