@@ -1,9 +1,11 @@
+#include "media/ImageHelper.h"
 #include "media/LessonDownloader.h"
 
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
 #include "FakeMediaServer.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -96,6 +98,23 @@ TEST_F(LessonDownloaderTest, SaveContentReplacesAnOlderFile) {
     EXPECT_EQ(engine::FileSystem::getInstance().getStringFromFile(
                   cache->getContentFullPath(3, "http://h/s.m4a")),
               "new");
+}
+
+TEST_F(LessonDownloaderTest, PicturesAreFetchedOnceThenServedFromTheCache) {
+    FakeMediaServer server;
+    server.addFile("/p.png", bytes(700));
+    LessonDownloader::getInstance();
+    const std::string path = ImageHelper::downloadImageSync(4, server.url("/p.png"));
+    EXPECT_EQ(path, LessonDownloader::getInstance()->getContentFullPath(4, server.url("/p.png")));
+    EXPECT_EQ(engine::FileSystem::getInstance().getDataFromFile(path).size(), 700u);
+    EXPECT_EQ(ImageHelper::downloadImageSync(4, server.url("/p.png")), path);
+    EXPECT_EQ(server.requestCount("/p.png"), 1);
+    EXPECT_FALSE(engine::FileSystem::getInstance().isFileExist(dir.path() + "tmp_img"));
+
+    engine::LogCapture log;
+    EXPECT_EQ(ImageHelper::downloadImageSync(4, server.url("/missing.png")), "");
+    EXPECT_TRUE(log.contains("Error while perform curl request HTTP response code said error"));
+    EXPECT_EQ(ImageHelper::downloadImageSync(4, ""), "");
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The one way screens play a sound: from the lesson cache when it is stored there, otherwise
+// fetched once, stored in the lesson cache, and then played. Only one sound plays at a time.
+// Main thread.
+class AudioHelper {
+public:
+    // Empty `url`: `onDone` at once. Stored: plays it and calls `onDone` at once (the sound
+    // was started, not finished). Not stored: fetches it; on a 200 stores and plays it as
+    // above; on any other reply nothing plays and `onDone` is not called.
+    static void playSound(int lessonId, const std::string& url, std::function<void()> onDone);
+};

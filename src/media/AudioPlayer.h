@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+// One sound played by the host's audio player. The host knows the player by its handle (the
+// object's address); a handle coming back from the host is used only after it was found in the
+// registry, so a late event for a released player is ignored. Main thread.
+//
+// Players are created with `create` and freed with `release` (never deleted directly);
+// `release` always tells the host to free its player first.
+class AudioPlayer {
+public:
+    enum PlayEvent { Ended = 2 };
+
+    // Frees the self-freeing players of `parent`, then registers a new player for it.
+    static AudioPlayer* create(engine::Node* parent);
+    static AudioPlayer* createWithAutorelease(engine::Node* parent);
+    // Frees every self-freeing player, then plays `path` on a new self-freeing player.
+    static AudioPlayer* simplePlayFile(const std::string& path, engine::Node* parent);
+
+    static void releaseAll();
+    static void releaseAllAutorelease();
+    static void releaseAllAutoreleaseByParent(engine::Node* parent);
+    static bool isPlayerExist(const AudioPlayer* player);
+    // The host's end-of-playback callback: plays `Ended` on the player if it is still alive.
+    static void endPlayEvent(int64_t handle);
+    static const std::vector<AudioPlayer*>& registeredPlayers() { return players; }
+
+    // Resolves `path` through the file-system wrapper's search paths, prepares the host's
+    // player for it and plays. An empty path does nothing.
+    void playFile(const std::string& path);
+    // Applies rate, start time and loop, in this order, then starts playback.
+    void play();
+    void playEvent(int event);
+    void release(bool removeFromRegistry);
+
+    int64_t handle() const { return reinterpret_cast<int64_t>(this); }
+    engine::Node* getParent() const { return parent; }
+
+    bool loop = false;
+    bool autorelease = false;
+    float speed = 1.0f;
+    float startTime = 0.0f;  // seconds
+
+private:
+    explicit AudioPlayer(engine::Node* owner) : parent(owner) {}
+    ~AudioPlayer() = default;
+
+    engine::Node* parent;
+
+    static std::vector<AudioPlayer*> players;
+};

@@ -1,0 +1,70 @@
+#include "media/ImageHelper.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+#include "engine/base/Log.h"
+#include "engine/storage/FileSystem.h"
+#include "media/LessonDownloader.h"
+
+namespace {
+
+size_t writeToFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+// Fetches `url` into `scratchPath`; true when the transfer succeeded.
+bool fetchInto(const std::string& url, const std::string& scratchPath) {
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        return false;
+    }
+    FILE* file = std::fopen(scratchPath.c_str(), "wb");
+    if (file == nullptr) {
+        curl_easy_cleanup(curl);
+        return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    const bool closed = std::fclose(file) == 0;
+    if (result != CURLE_OK) {
+        engine::logf("Error while perform curl request %s", curl_easy_strerror(result));
+        return false;
+    }
+    return closed;
+}
+
+}  // namespace
+
+std::string ImageHelper::downloadImageSync(int lessonId, const std::string& url) {
+    if (url.empty()) {
+        return "";
+    }
+    auto* cache = LessonDownloader::getInstance();
+    std::string stored = cache->getContentFullPath(lessonId, url);
+    if (!stored.empty()) {
+        return stored;
+    }
+    auto& files = engine::FileSystem::getInstance();
+    const std::string scratch = files.getWritablePath() + "tmp_img";
+    if (!fetchInto(url, scratch)) {
+        return "";
+    }
+    const auto buffer = files.getDataFromFile(scratch);
+    files.removeFile(scratch);
+    if (buffer.empty()) {
+        return "";
+    }
+    cache->saveContent(lessonId, url, buffer);
+    // Read the cache once more instead of recursing: a picture that cannot be stored must not
+    // be fetched again and again.
+    return cache->getContentFullPath(lessonId, url);
+}
