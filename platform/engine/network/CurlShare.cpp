@@ -41,6 +41,9 @@ CurlShare::~CurlShare() {
 void CurlShare::attach(CURL* handle) const {
     if (handle != nullptr && share_ != nullptr) {
         curl_easy_setopt(handle, CURLOPT_SHARE, share_);
+        // A shared store alone does not switch the handle's cookie engine on; "" (no file to
+        // read) does.
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
     }
 }
 
