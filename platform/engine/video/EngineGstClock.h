@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gst/gst.h>
+
+namespace engine::internal {
+
+// The GStreamer clock that follows the engine clock: its time moves only through
+// `setEngineGstClockTime`, and a wait returns once that time reaches the waited-for moment
+// (or the wait is unscheduled). Process-wide; the returned clock is never freed. Any thread.
+GstClock* engineGstClock();
+
+// Nanoseconds; an earlier time than the current one is ignored.
+void setEngineGstClockTime(GstClockTime time);
+GstClockTime engineGstClockTime();
+
+// Initialises GStreamer once; false (logged) when it cannot be initialised.
+bool ensureGstreamer();
+
+}  // namespace engine::internal

@@ -1,0 +1,464 @@
+#include "engine/video/MediaPipeline.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/video/EngineGstClock.h"
+#include "engine/video/PlaybackClock.h"
+
+namespace engine {
+
+namespace {
+
+// The latest frame, written by the video sink's streaming thread, read on the main thread.
+// Serials are unique across sources, so that a widget never mistakes a new source's first
+// frame for one it already shows.
+std::atomic<uint64_t> lastSerial{0};
+
+struct FrameStore {
+    mutable std::mutex mutex;
+    VideoFrame frame;
+
+    void store(GstSample* sample) {
+        GstVideoInfo info;
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) {
+            return;
+        }
+        GstVideoFrame mapped;
+        if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) {
+            return;
+        }
+        const int width = GST_VIDEO_FRAME_WIDTH(&mapped);
+        const int height = GST_VIDEO_FRAME_HEIGHT(&mapped);
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
+        const auto* pixels = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        {
+            std::lock_guard lock(mutex);
+            frame.width = width;
+            frame.height = height;
+            frame.rgba.resize(rowBytes * static_cast<size_t>(height));
+            for (int row = 0; row < height; ++row) {
+                std::memcpy(frame.rgba.data() + rowBytes * static_cast<size_t>(row),
+                            pixels + static_cast<ptrdiff_t>(stride) * row, rowBytes);
+            }
+            frame.serial = ++lastSerial;
+        }
+        gst_video_frame_unmap(&mapped);
+    }
+};
+
+GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
+    if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
+        static_cast<FrameStore*>(data)->store(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data) {
+    if (GstSample* sample = gst_app_sink_pull_preroll(sink)) {
+        static_cast<FrameStore*>(data)->store(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+bool isUrl(const std::string& source) {
+    return source.find("://") != std::string::npos;
+}
+
+}  // namespace
+
+struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
+    MediaPipeline* owner = nullptr;
+    std::string kindName;
+    std::string shownSource;  // for the log: a URL without credentials
+    GstElement* pipeline = nullptr;
+    FrameStore frames;
+
+    // Main-thread state of the source.
+    bool prepared = false;  // prerolled at least once
+    bool seeking = false;   // a flushing seek waits for its ASYNC_DONE
+    bool wantPlaying = false;
+    bool reportedPlaying = false;
+    bool ended = false;
+    bool failed = false;
+    bool rateDirty = false;
+    std::optional<int64_t> pendingSeekMs;
+    int64_t lastSeekMs = 0;
+    GstState requestedState = GST_STATE_NULL;
+
+    ~Core() {
+        if (pipeline == nullptr) {
+            return;
+        }
+        // Stops the streaming threads first, so nothing reaches the frame store or the bus
+        // handler's token afterwards.
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
+    }
+
+    void fail(const std::string& reason) {
+        if (failed) {
+            return;
+        }
+        failed = true;
+        engine::logf("%s: cannot play %s: %s", kindName.c_str(), shownSource.c_str(),
+                     reason.c_str());
+    }
+
+    void requestState(GstState state) {
+        if (requestedState == state) {
+            return;
+        }
+        requestedState = state;
+        if (gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE) {
+            fail("the pipeline refused to start");
+        }
+    }
+
+    // Applies what was asked for, once the source is prepared and no seek is on its way.
+    void apply() {
+        if (failed || !prepared || seeking) {
+            return;
+        }
+        if (pendingSeekMs || rateDirty) {
+            const int64_t target = pendingSeekMs.value_or(currentPositionMs());
+            pendingSeekMs.reset();
+            rateDirty = false;
+            lastSeekMs = target;
+            const auto flags =
+                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+            if (gst_element_seek(pipeline, owner->rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                                 target * GST_MSECOND, GST_SEEK_TYPE_NONE,
+                                 static_cast<gint64>(GST_CLOCK_TIME_NONE))) {
+                seeking = true;
+                return;
+            }
+            engine::logf("%s: seek to %lld ms refused by %s", kindName.c_str(),
+                         static_cast<long long>(target), shownSource.c_str());
+        }
+        requestState(wantPlaying && !ended ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    }
+
+    int64_t currentPositionMs() const {
+        gint64 position = 0;
+        if (pipeline != nullptr &&
+            gst_element_query_position(pipeline, GST_FORMAT_TIME, &position) && position >= 0) {
+            return position / GST_MSECOND;
+        }
+        return lastSeekMs;
+    }
+
+    void onAsyncDone() {
+        prepared = true;
+        seeking = false;
+        apply();
+    }
+
+    void onPlaying() {
+        if (!wantPlaying || reportedPlaying || seeking) {
+            return;
+        }
+        reportedPlaying = true;
+        if (owner->handlers_.playing) {
+            owner->handlers_.playing();
+        }
+    }
+
+    void onEndOfStream() {
+        if (failed) {
+            return;
+        }
+        if (owner->loop_ && wantPlaying) {
+            pendingSeekMs = 0;
+            apply();
+            return;
+        }
+        ended = true;
+        reportedPlaying = false;
+        if (owner->handlers_.endOfStream) {
+            owner->handlers_.endOfStream();
+        }
+    }
+};
+
+namespace {
+
+// The bus handler's view of its source: the core by weak reference (only ever locked on the
+// main thread) and the pipeline, to tell its own state changes from its children's.
+struct BusToken {
+    std::weak_ptr<MediaPipeline::Core> core;
+    GstElement* pipeline;
+};
+
+template <typename Handle>
+void postToCore(const BusToken& token, Handle handle) {
+    engine::runOnMainThread([core = token.core, handle = std::move(handle)] {
+        if (auto alive = core.lock()) {
+            handle(*alive);
+        }
+    });
+}
+
+// Runs on whichever thread posts the message; forwards what matters to the main thread.
+GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    const auto& token = *static_cast<BusToken*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            std::string reason = error != nullptr ? error->message : "unknown error";
+            g_clear_error(&error);
+            postToCore(token, [reason](MediaPipeline::Core& core) { core.fail(reason); });
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            postToCore(token, [](MediaPipeline::Core& core) { core.onEndOfStream(); });
+            break;
+        case GST_MESSAGE_ASYNC_DONE:
+            postToCore(token, [](MediaPipeline::Core& core) { core.onAsyncDone(); });
+            break;
+        case GST_MESSAGE_STATE_CHANGED:
+            if (GST_MESSAGE_SRC(message) == GST_OBJECT_CAST(token.pipeline)) {
+                GstState newState = GST_STATE_NULL;
+                gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
+                if (newState == GST_STATE_PLAYING) {
+                    postToCore(token, [](MediaPipeline::Core& core) { core.onPlaying(); });
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return GST_BUS_DROP;
+}
+
+void deleteBusToken(gpointer data) {
+    delete static_cast<BusToken*>(data);
+}
+
+GstElement* makeElement(const char* factory) {
+    return gst_element_factory_make(factory, nullptr);
+}
+
+GstElement* makeSilentSink() {
+    GstElement* sink = makeElement("fakesink");
+    if (sink != nullptr) {
+        g_object_set(sink, "sync", TRUE, nullptr);
+    }
+    return sink;
+}
+
+}  // namespace
+
+MediaPipeline::MediaPipeline(Kind kind) : kind_(kind) {}
+
+MediaPipeline::~MediaPipeline() = default;
+
+void MediaPipeline::open(const std::string& source) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    close();
+    auto core = std::make_shared<Core>();
+    core->owner = this;
+    core->kindName = kind_ == Kind::Audio ? "audio" : "video";
+    core->shownSource = engine::redactUrl(source);
+    core_ = core;
+
+    if (source.empty()) {
+        core->fail("no source");
+        return;
+    }
+    if (!isUrl(source) && !FileSystem::getInstance().isFileExist(source)) {
+        core->fail("file not found");
+        return;
+    }
+    if (!internal::ensureGstreamer()) {
+        core->fail("GStreamer is not available");
+        return;
+    }
+    GstElement* playbin = makeElement("playbin");
+    if (playbin == nullptr) {
+        core->fail("the playbin element is missing");
+        return;
+    }
+    core->pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
+
+    std::string uri = source;
+    if (!isUrl(source)) {
+        gchar* fileUri = gst_filename_to_uri(source.c_str(), nullptr);
+        uri = fileUri != nullptr ? fileUri : "";
+        g_free(fileUri);
+    }
+    g_object_set(playbin, "uri", uri.c_str(), nullptr);
+
+    const bool silent = PlaybackClock::usesEngineClock();
+    if (silent) {
+        gst_pipeline_use_clock(GST_PIPELINE(playbin), internal::engineGstClock());
+        g_object_set(playbin, "audio-sink", makeSilentSink(), nullptr);
+    }
+    if (kind_ == Kind::Audio) {
+        gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
+    } else if (GstElement* sink = makeElement("appsink")) {
+        GstCaps* caps = gst_caps_from_string("video/x-raw,format=RGBA");
+        g_object_set(sink, "caps", caps, "sync", TRUE, nullptr);
+        gst_caps_unref(caps);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = onNewSample;
+        callbacks.new_preroll = onNewPreroll;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &core->frames, nullptr);
+        g_object_set(playbin, "video-sink", sink, nullptr);
+    }
+
+    GstBus* bus = gst_element_get_bus(playbin);
+    gst_bus_set_sync_handler(bus, onBusMessage, new BusToken{core, playbin}, deleteBusToken);
+    gst_object_unref(bus);
+
+    core->requestState(GST_STATE_PAUSED);
+}
+
+void MediaPipeline::close() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    core_.reset();
+}
+
+void MediaPipeline::play() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (!core_) {
+        return;
+    }
+    if (core_->ended) {
+        core_->ended = false;
+        if (!core_->pendingSeekMs) {
+            core_->pendingSeekMs = 0;
+        }
+    }
+    core_->wantPlaying = true;
+    core_->apply();
+}
+
+void MediaPipeline::pause() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (!core_) {
+        return;
+    }
+    core_->wantPlaying = false;
+    core_->reportedPlaying = false;
+    core_->apply();
+}
+
+void MediaPipeline::seek(int64_t milliseconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (!core_) {
+        return;
+    }
+    core_->pendingSeekMs = milliseconds < 0 ? 0 : milliseconds;
+    core_->lastSeekMs = *core_->pendingSeekMs;
+    core_->ended = false;
+    core_->apply();
+}
+
+void MediaPipeline::setRate(double rate) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (rate <= 0 || rate == rate_) {
+        return;
+    }
+    rate_ = rate;
+    if (core_) {
+        core_->rateDirty = true;
+        core_->apply();
+    }
+}
+
+bool MediaPipeline::isOpen() const {
+    return core_ != nullptr;
+}
+
+bool MediaPipeline::hasFailed() const {
+    return core_ && core_->failed;
+}
+
+bool MediaPipeline::isPlaying() const {
+    return core_ && !core_->failed && core_->wantPlaying && !core_->ended;
+}
+
+bool MediaPipeline::isPrepared() const {
+    return core_ && core_->prepared && !core_->seeking && !core_->pendingSeekMs;
+}
+
+int64_t MediaPipeline::positionMs() const {
+    if (!core_ || core_->failed) {
+        return 0;
+    }
+    if (core_->pendingSeekMs || core_->seeking || !core_->prepared) {
+        return core_->lastSeekMs;
+    }
+    return core_->currentPositionMs();
+}
+
+int64_t MediaPipeline::durationMs() const {
+    gint64 duration = 0;
+    if (core_ && core_->pipeline != nullptr && !core_->failed &&
+        gst_element_query_duration(core_->pipeline, GST_FORMAT_TIME, &duration) && duration > 0) {
+        return duration / GST_MSECOND;
+    }
+    return 0;
+}
+
+double MediaPipeline::appliedRate() const {
+    double rate = 1.0;
+    if (!core_ || core_->pipeline == nullptr || core_->failed) {
+        return rate;
+    }
+    GstQuery* query = gst_query_new_segment(GST_FORMAT_TIME);
+    if (gst_element_query(core_->pipeline, query)) {
+        gst_query_parse_segment(query, &rate, nullptr, nullptr, nullptr);
+    }
+    gst_query_unref(query);
+    return rate;
+}
+
+uint64_t MediaPipeline::frameSerial() const {
+    if (!core_) {
+        return 0;
+    }
+    std::lock_guard lock(core_->frames.mutex);
+    return core_->frames.frame.serial;
+}
+
+std::pair<int, int> MediaPipeline::frameSize() const {
+    if (!core_) {
+        return {0, 0};
+    }
+    std::lock_guard lock(core_->frames.mutex);
+    return {core_->frames.frame.width, core_->frames.frame.height};
+}
+
+bool MediaPipeline::copyFrame(VideoFrame& frame) const {
+    if (!core_) {
+        return false;
+    }
+    std::lock_guard lock(core_->frames.mutex);
+    if (core_->frames.frame.serial == 0) {
+        return false;
+    }
+    frame = core_->frames.frame;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/video/VideoBackend.h"
+
+namespace engine {
+
+// One GStreamer playbin for a sound or a video, shared by the engine's video backend and the
+// host's audio player. Main thread; the pipeline's own threads do the decoding, and whatever
+// they report comes back through runOnMainThread to the handlers below (never from inside a
+// call). Follows `PlaybackClock`: on the engine clock the sinks are silent and synchronised
+// to it.
+//
+// Requests made before the source is prepared (position, rate, play) wait and are applied in
+// order once it is. A source that fails logs "<kind>: cannot play <source>: <reason>" once,
+// reports nothing else, and ignores later requests until the next `open`.
+class MediaPipeline {
+public:
+    enum class Kind { Audio, Video };
+
+    struct Handlers {
+        std::function<void()> playing;      // the pipeline started moving
+        std::function<void()> endOfStream;  // the end was reached (not when looping)
+    };
+
+    explicit MediaPipeline(Kind kind);
+    ~MediaPipeline();
+    MediaPipeline(const MediaPipeline&) = delete;
+    MediaPipeline& operator=(const MediaPipeline&) = delete;
+
+    void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+    // A local path or a URL ("scheme://..."). Replaces the previous source without a report.
+    // Prepares it paused at the beginning; rate and loop settings are kept.
+    void open(const std::string& source);
+    void close();
+
+    void play();
+    void pause();
+    // Position from the beginning, in milliseconds; applied at once or when prepared.
+    void seek(int64_t milliseconds);
+    void setRate(double rate);
+    void setLoop(bool loop) { loop_ = loop; }
+
+    bool isOpen() const;
+    bool hasFailed() const;
+    // Whether play was asked for and the end has not been reached.
+    bool isPlaying() const;
+    bool isPrepared() const;
+    int64_t positionMs() const;
+    int64_t durationMs() const;
+    // The rate of the pipeline's current segment as playback applies it (1 when unknown).
+    double appliedRate() const;
+
+    // Video only: the latest decoded frame.
+    uint64_t frameSerial() const;
+    // Size of the latest frame in pixels; 0 x 0 before the first.
+    std::pair<int, int> frameSize() const;
+    bool copyFrame(VideoFrame& frame) const;
+
+    struct Core;  // internal: one opened source
+
+private:
+    Kind kind_;
+    Handlers handlers_;
+    double rate_ = 1.0;
+    bool loop_ = false;
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MediaFiles.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/video/PlaybackClock.h"
+#include "engine/video/VideoBackend.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+
+namespace {
+
+using engine::VideoEvent;
+
+class VideoBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::setMainThread();
+        engine::PlaybackClock::useEngineClock(true);
+        backend_ = engine::createVideoBackend();
+        backend_->setEventListener([this](VideoEvent event) { events_.push_back(event); });
+    }
+
+    void TearDown() override {
+        backend_.reset();
+        engine::runPendingMainThreadTasks();
+    }
+
+    bool waitFor(VideoEvent event) {
+        return testing_support::runMainThreadUntil(
+            [&] { return !events_.empty() && events_.back() == event; });
+    }
+
+    testing_support::TempDir dir_;
+    std::unique_ptr<engine::VideoBackend> backend_;
+    std::vector<VideoEvent> events_;
+};
+
+TEST_F(VideoBackendTest, PlaysTwoSecondClipToCompletedWithTimeAdvancing) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 2.0);
+    ASSERT_FALSE(clip.empty());
+    backend_->setFileName(clip);
+    backend_->play();
+    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    EXPECT_TRUE(backend_->isPlaying());
+
+    // The position follows the engine clock once the decoder threads have caught up with it.
+    int64_t previous = backend_->getCurrentTimeMs();
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        host_testing::advanceEngine(0.25);
+        EXPECT_TRUE(testing_support::runMainThreadUntil(
+            [&] { return backend_->getCurrentTimeMs() >= 250 * step - 50; }));
+        const int64_t now = backend_->getCurrentTimeMs();
+        EXPECT_GT(now, previous);
+        EXPECT_LE(now, 250 * step + 50);
+        previous = now;
+    }
+    EXPECT_TRUE(
+        testing_support::runMainThreadUntil([&] { return backend_->getFrameSerial() > 0; }));
+    EXPECT_EQ(backend_->getVideoWidth(), 64);
+    EXPECT_EQ(backend_->getVideoHeight(), 48);
+
+    host_testing::advanceEngine(1.5);
+    ASSERT_TRUE(waitFor(VideoEvent::Completed));
+    EXPECT_EQ(events_, (std::vector<VideoEvent>{VideoEvent::Playing, VideoEvent::Completed}));
+    EXPECT_FALSE(backend_->isPlaying());
+    EXPECT_NEAR(static_cast<double>(backend_->getDurationMs()), 2000.0, 100.0);
+
+    engine::VideoFrame frame;
+    ASSERT_TRUE(backend_->copyFrame(frame));
+    EXPECT_EQ(frame.rgba.size(), size_t{64 * 48 * 4});
+}
+
+TEST_F(VideoBackendTest, PauseResumeAndStopReportInOrder) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 2.0);
+    ASSERT_FALSE(clip.empty());
+    backend_->setFileName(clip);
+    backend_->play();
+    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    host_testing::advanceEngine(0.5);
+
+    backend_->pause();
+    ASSERT_TRUE(waitFor(VideoEvent::Paused));
+    const int64_t pausedAt = backend_->getCurrentTimeMs();
+    host_testing::advanceEngine(0.5);
+    EXPECT_NEAR(static_cast<double>(backend_->getCurrentTimeMs()), static_cast<double>(pausedAt),
+                50.0);
+
+    backend_->resume();
+    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    backend_->stop();
+    ASSERT_TRUE(waitFor(VideoEvent::Stopped));
+    EXPECT_EQ(events_, (std::vector<VideoEvent>{VideoEvent::Playing, VideoEvent::Paused,
+                                                VideoEvent::Playing, VideoEvent::Stopped}));
+    EXPECT_FALSE(backend_->isPlaying());
+    EXPECT_TRUE(
+        testing_support::runMainThreadUntil([&] { return backend_->getCurrentTimeMs() == 0; }));
+}
+
+TEST_F(VideoBackendTest, SeekMovesThePosition) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 2.0);
+    ASSERT_FALSE(clip.empty());
+    backend_->setFileName(clip);
+    backend_->seekTo(1200);
+    backend_->play();
+    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    EXPECT_NEAR(static_cast<double>(backend_->getCurrentTimeMs()), 1200.0, 50.0);
+}
+
+TEST_F(VideoBackendTest, KeepAspectFitsThePictureIntoTheBox) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 0.5, 64, 48);
+    ASSERT_FALSE(clip.empty());
+    backend_->setFileName(clip);
+    ASSERT_TRUE(
+        testing_support::runMainThreadUntil([&] { return backend_->getFrameSerial() > 0; }));
+
+    const engine::VideoRect stretched = backend_->displayRect(200, 100);
+    EXPECT_FLOAT_EQ(stretched.width, 200);
+    EXPECT_FLOAT_EQ(stretched.height, 100);
+
+    backend_->setKeepAspectRatioEnabled(true);
+    const engine::VideoRect fitted = backend_->displayRect(200, 100);
+    EXPECT_FLOAT_EQ(fitted.height, 100);
+    EXPECT_FLOAT_EQ(fitted.width, 100.0f * 64 / 48);
+    EXPECT_FLOAT_EQ(fitted.x, (200 - fitted.width) / 2);
+    EXPECT_FLOAT_EQ(fitted.y, 0);
+}
+
+// A source that cannot be played: an error line, no event, and the backend stays usable.
+TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
+    const std::string notMedia = dir_.file("notes.mp4");
+    {
+        FILE* file = fopen(notMedia.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs("this is not a video at all\n", file);
+        fclose(file);
+    }
+    const struct {
+        std::string source;
+        std::string logged;
+    } cases[] = {
+        {dir_.file("missing.mp4"), "video: cannot play " + dir_.file("missing.mp4") + ": "},
+        {notMedia, "video: cannot play " + notMedia + ": "},
+        {"http://user:secret@127.0.0.1:1/clip.mp4",
+         "video: cannot play http://127.0.0.1:1/clip.mp4: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        engine::LogCapture log;
+        events_.clear();
+        backend_->setFileName(c.source);
+        backend_->play();
+        EXPECT_TRUE(
+            testing_support::runMainThreadUntil([&] { return log.containsFragment(c.logged); }));
+        host_testing::advanceEngine(0.5);
+        backend_->pause();
+        backend_->stop();
+        engine::runPendingMainThreadTasks();
+        EXPECT_TRUE(events_.empty());
+        EXPECT_FALSE(log.containsFragment("secret"));
+    }
+    backend_.reset();
+}
+
+}  // namespace
