@@ -1,0 +1,78 @@
+// Helper of SettingsCrashTest: sets and flushes settings in a loop until it is killed, and
+// after every flush that returned reports on standard output exactly what it flushed:
+//   b <key> <0|1>  /  i <key> <int>  /  f <key> <float bits>  /  s <key> <hex>  /  F
+// Usage: settings_crash_child <writable folder> <run number> <seed>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace {
+
+void writeOut(const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, data, left);
+        if (written <= 0) {
+            std::_Exit(3);
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        return 1;
+    }
+    engine::FileSystem::getInstance().setWritablePath(argv[1]);
+    const long run = std::atol(argv[2]);
+    std::mt19937 random(static_cast<unsigned>(std::atol(argv[3])));
+    auto& store = engine::SettingsStore::getInstance();
+    const std::string prefix = "r" + std::to_string(run) + "_";
+    for (long cycle = 0;; ++cycle) {
+        const std::string base = prefix + std::to_string(cycle);
+        const bool flag = (random() & 1) != 0;
+        const int number = static_cast<int>(random());
+        const float real = std::uniform_real_distribution<float>(-1e6f, 1e6f)(random);
+        std::string text(random() % 300, '\0');
+        for (auto& c : text) {
+            c = static_cast<char>(random());
+        }
+        const int counter = static_cast<int>(run * 1000000 + cycle);
+
+        store.setBool(base + "_b", flag);
+        store.setInt(base + "_i", number);
+        store.setFloat(base + "_f", real);
+        store.setString(base + "_s", text);
+        store.setInt("counter", counter);
+        if (!store.flush()) {
+            return 2;
+        }
+        uint32_t bits = 0;
+        std::memcpy(&bits, &real, sizeof bits);
+        writeOut("b " + base + "_b " + (flag ? "1" : "0") + "\ni " + base + "_i " +
+                 std::to_string(number) + "\nf " + base + "_f " + std::to_string(bits) + "\ns " +
+                 base + "_s " + hex(text) + "\ni counter " + std::to_string(counter) + "\nF\n");
+    }
+}

@@ -1,0 +1,188 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "engine/base/Log.h"
+#include "engine/storage/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using engine::SettingsStore;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SettingsStore::destroyInstance();
+        engine::FileSystem::getInstance().setWritablePath(dir_.path());
+    }
+    void TearDown() override { SettingsStore::destroyInstance(); }
+
+    static SettingsStore& store() { return SettingsStore::getInstance(); }
+    static SettingsStore& reopened() {
+        SettingsStore::destroyInstance();
+        return SettingsStore::getInstance();
+    }
+
+    testing_support::TempDir dir_;
+};
+
+TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughAFlushAndAReopen) {
+    const std::string russian = "Привет, мир! Учим английский";
+    const std::string withZero("a\0b", 3);
+    const std::string large(100000, 'x');
+    const std::vector<std::pair<std::string, bool>> bools = {{"b_true", true}, {"b_false", false}};
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"i_zero", 0},
+        {"i_negative", -1},
+        {"i_min", std::numeric_limits<int>::min()},
+        {"i_max", std::numeric_limits<int>::max()}};
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"f_tenth", 0.1f},
+        {"f_nine_tenths", 9.0f / 10.0f},
+        {"f_negative_huge", -3.0e38f},
+        {"f_denormal", std::numeric_limits<float>::denorm_min()},
+        {"f_infinity", std::numeric_limits<float>::infinity()}};
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"s_empty", ""},
+        {"s_russian", russian},
+        {"s_zero_byte", withZero},
+        {"s_large", large},
+        {"ключ по-русски", "value under a Russian key"}};
+
+    for (const auto& [key, value] : bools)
+        store().setBool(key, value);
+    for (const auto& [key, value] : ints)
+        store().setInt(key, value);
+    for (const auto& [key, value] : floats)
+        store().setFloat(key, value);
+    for (const auto& [key, value] : strings)
+        store().setString(key, value);
+    store().setFloat("f_nan", std::nanf(""));
+
+    for (const bool afterReopen : {false, true}) {
+        SCOPED_TRACE(afterReopen ? "after flush and reopen" : "before flush");
+        if (afterReopen) {
+            ASSERT_TRUE(store().flush());
+            reopened();
+        }
+        for (const auto& [key, value] : bools) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(store().getBool(key, !value), value);
+        }
+        for (const auto& [key, value] : ints) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(store().getInt(key, 7), value);
+        }
+        for (const auto& [key, value] : floats) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(store().getFloat(key, 7.0f), value);
+        }
+        for (const auto& [key, value] : strings) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(store().getString(key, "default"), value);
+        }
+        EXPECT_TRUE(std::isnan(store().getFloat("f_nan", 1.0f)));
+    }
+}
+
+TEST_F(SettingsStoreTest, MissingKeysAndUnconvertibleValuesGiveTheDefault) {
+    store().setString("text", "hello");
+    store().setString("number_text", "12");
+    store().setInt("number", 3);
+    store().setFloat("real", 2.75f);
+    store().setBool("flag", true);
+    ASSERT_TRUE(store().flush());
+    reopened();
+
+    EXPECT_FALSE(store().hasKey("never_written"));
+    EXPECT_EQ(store().getBool("never_written", true), true);
+    EXPECT_EQ(store().getInt("never_written", -1), -1);
+    EXPECT_EQ(store().getFloat("never_written", -1.0f), -1.0f);
+    EXPECT_EQ(store().getString("never_written", "zero"), "zero");
+    EXPECT_EQ(store().getInt("never_written"), 0);
+
+    EXPECT_EQ(store().getInt("text", 5), 5);
+    EXPECT_EQ(store().getBool("text", true), true);
+    EXPECT_EQ(store().getFloat("text", 1.5f), 1.5f);
+    EXPECT_EQ(store().getInt("number_text", 5), 12);
+    EXPECT_EQ(store().getString("number", ""), "3");
+    EXPECT_EQ(store().getBool("number", false), true);
+    EXPECT_EQ(store().getInt("real", 0), 2);
+    EXPECT_EQ(store().getInt("flag", 0), 1);
+}
+
+TEST_F(SettingsStoreTest, OnlyFlushedValuesReachTheFile) {
+    store().setInt("kept", 1);
+    ASSERT_TRUE(store().flush());
+    store().setInt("kept", 2);
+    store().setInt("lost", 3);
+    EXPECT_EQ(store().getInt("kept"), 2);
+    reopened();
+    EXPECT_EQ(store().getInt("kept"), 1);
+    EXPECT_FALSE(store().hasKey("lost"));
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("settings.sqlite")));
+}
+
+TEST_F(SettingsStoreTest, WipeRemovesEveryKeyAtOnce) {
+    store().setString("currentcourse_key", "abc");
+    store().setBool("testmode", true);
+    ASSERT_TRUE(store().flush());
+    store().setInt("staged_only", 4);
+
+    store().wipe();
+    EXPECT_FALSE(store().hasKey("currentcourse_key"));
+    EXPECT_FALSE(store().hasKey("staged_only"));
+    EXPECT_FALSE(reopened().hasKey("testmode"));
+    EXPECT_FALSE(store().hasKey("staged_only"));
+
+    store().setInt("after_wipe", 5);
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(reopened().getInt("after_wipe"), 5);
+}
+
+TEST_F(SettingsStoreTest, UnusableFileKeepsValuesInMemoryAndFlushRetries) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> spoil;
+        std::function<void(const std::string& path)> mend;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in the way",
+         [](const std::string& path) { std::filesystem::create_directory(path); },
+         [](const std::string& path) { std::filesystem::remove(path); }},
+        {"not a database",
+         [](const std::string& path) {
+             engine::FileSystem::getInstance().writeStringToFile(std::string(8192, 'g') + "garbage",
+                                                                 path);
+         },
+         [](const std::string& path) { std::filesystem::remove(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::destroyInstance();
+        testing_support::TempDir dir;
+        engine::FileSystem::getInstance().setWritablePath(dir.path());
+        const std::string path = dir.file("settings.sqlite");
+        c.spoil(path);
+        const std::string before = engine::FileSystem::getInstance().getStringFromFile(path);
+
+        engine::LogCapture log;
+        store().setString("key", "value");
+        EXPECT_FALSE(store().flush());
+        EXPECT_TRUE(log.containsFragment("SettingsStore: cannot open " + path));
+        EXPECT_EQ(store().getString("key"), "value");
+        EXPECT_EQ(engine::FileSystem::getInstance().getStringFromFile(path), before)
+            << "an unreadable file is left as it was";
+
+        c.mend(path);
+        EXPECT_TRUE(store().flush()) << "the staged change was kept for the next flush";
+        EXPECT_EQ(reopened().getString("key"), "value");
+    }
+}
+
+}  // namespace
