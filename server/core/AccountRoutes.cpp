@@ -1,0 +1,231 @@
+#include <set>
+
+#include "engine/base/Log.h"
+#include "server/core/Crypto.h"
+#include "server/core/RouteSupport.h"
+#include "server/core/Routes.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kSignedIn = R"({"result":true})";
+
+bool isEmailFormat(const std::string& email) {
+    const auto at = email.find('@');
+    if (email.size() > 254 || at == std::string::npos || at == 0 ||
+        email.find('@', at + 1) != std::string::npos) {
+        return false;
+    }
+    const std::string domain = email.substr(at + 1);
+    const auto dot = domain.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= domain.size()) {
+        return false;
+    }
+    for (unsigned char c : email) {
+        if (c <= ' ' || c == 0x7f || c == ',' || c == ';' || c == '<' || c == '>') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An encrypted query value (Base64 of AES-256-ECB); nullopt when absent or not decryptable.
+std::optional<std::string> encryptedParam(const ServerContext& context, const httplib::Request& req,
+                                          const char* name) {
+    const auto text = queryText(req, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    return decryptQueryValue(*text, context.settings.encryptionKey);
+}
+
+void startSession(ServerContext& context, httplib::Response& res, const UserRecord& user) {
+    const std::string token = context.accounts.createSession(user.id);
+    if (token.empty()) {
+        replyError(res, 500, "storage_failed", "Не удалось начать сеанс");
+        return;
+    }
+    setSessionCookie(context, res, token);
+    replyJson(res, kSignedIn);
+}
+
+void emailLogin(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto email = encryptedParam(context, req, "email");
+    const auto password = encryptedParam(context, req, "password");
+    if (!email || !password) {
+        replyBadRequest(res, "email and password must be encrypted values");
+        return;
+    }
+    const auto user = context.accounts.checkPassword(*email, *password);
+    if (!user) {
+        replyError(res, 200, "bad_login", "Неверный e-mail или пароль");
+        return;
+    }
+    startSession(context, res, *user);
+}
+
+void registration(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto email = encryptedParam(context, req, "email");
+    if (!email) {
+        replyBadRequest(res, "email must be an encrypted value");
+        return;
+    }
+    if (!constantTimeEquals(req.get_param_value("captcha"), context.settings.captchaAnswer)) {
+        replyError(res, 200, "bad_captcha", "Неверный код проверки");
+        return;
+    }
+    if (!isEmailFormat(*email)) {
+        replyError(res, 200, "bad_email", "Неверный формат почты");
+        return;
+    }
+    if (context.accounts.findByEmail(*email)) {
+        replyError(res, 200, "email_used", "Этот e-mail уже зарегистрирован");
+        return;
+    }
+    // The learner gets a session now; the password would travel by mail, which this server
+    // only records (MessageStore), so it is never stored or shown in the clear.
+    const auto user = context.accounts.createUser(*email, randomHex(16), "", false, true);
+    if (!user) {
+        replyError(res, 200, "email_used", "Этот e-mail уже зарегистрирован");
+        return;
+    }
+    context.messages.addOutgoingMail("registration", *email);
+    startSession(context, res, *user);
+}
+
+void socialLogin(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    static const std::set<std::string> kNetworks = {"fb", "vk", "google", "apple"};
+    const std::string network = req.get_param_value("network");
+    if (!kNetworks.count(network)) {
+        replyBadRequest(res, "unknown network");
+        return;
+    }
+    const auto token = queryText(req, network == "google" ? "code" : "access_token");
+    const auto signature = queryText(req, "sig");
+    if (!token || !signature) {
+        replyBadRequest(res, "the token and sig are required");
+        return;
+    }
+    const std::string socialUserId = req.get_param_value("soc_user_id");
+    std::string email;
+    if (req.has_param("email")) {
+        const auto decrypted = encryptedParam(context, req, "email");
+        if (!decrypted) {
+            replyBadRequest(res, "email must be an encrypted value");
+            return;
+        }
+        email = *decrypted;
+    }
+    // The app signs the token as it put it in the URL (escaped), the id as is, the plain
+    // e-mail and the shared salt.
+    const std::string expected =
+        md5Hex(curlEscape(*token) + socialUserId + email + context.settings.signatureSalt);
+    if (!constantTimeEquals(expected, *signature)) {
+        replyError(res, 403, "bad_signature", "Неверная подпись запроса");
+        return;
+    }
+    const std::string identity = socialUserId.empty() ? *token : socialUserId;
+    if (const auto known = context.accounts.findSocial(network, identity)) {
+        startSession(context, res, *known);
+        return;
+    }
+    if (email.empty()) {
+        replyError(res, 200, "social_email_not_provided",
+                   "Социальная сеть не сообщила ваш e-mail. Войдите по e-mail и паролю или "
+                   "разрешите доступ к адресу.");
+        return;
+    }
+    if (!isEmailFormat(email)) {
+        replyError(res, 200, "bad_email", "Неверный формат почты");
+        return;
+    }
+    // An address that already has an account is not taken over by an unverified token.
+    if (context.accounts.findByEmail(email)) {
+        replyError(res, 200, "email_used",
+                   "Этот e-mail уже зарегистрирован. Войдите по e-mail и паролю.");
+        return;
+    }
+    const auto user = context.accounts.createUser(email, randomHex(16), "", false, false);
+    if (!user || !context.accounts.linkSocial(network, identity, user->id)) {
+        replyError(res, 500, "storage_failed", "Не удалось создать аккаунт");
+        return;
+    }
+    startSession(context, res, *user);
+}
+
+void auth(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("network")) {
+        socialLogin(context, req, res);
+    } else if (req.has_param("captcha")) {
+        registration(context, req, res);
+    } else {
+        emailLogin(context, req, res);
+    }
+}
+
+void passwordRecovery(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto email = encryptedParam(context, req, "login");
+    if (!email) {
+        replyBadRequest(res, "login must be an encrypted value");
+        return;
+    }
+    if (!context.accounts.findByEmail(*email)) {
+        replyError(res, 200, "unknown_email", "Пользователь с таким e-mail не найден");
+        return;
+    }
+    context.messages.addOutgoingMail("password_recovery", *email);
+    replyJson(res, R"({"result":true})");
+}
+
+void confirmationMail(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto user = sessionUser(context, req);
+    if (!user) {
+        replyError(res, 401, "not_signed_in", "Войдите в аккаунт");
+        return;
+    }
+    context.messages.addOutgoingMail("confirmation", user->email);
+    replyJson(res, R"({"result":true})");
+}
+
+// The site's sign-out: ends the session, clears the cookie and redirects to a local page.
+void signOut(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("action") != "logout") {
+        replyBadRequest(res, "action must be logout");
+        return;
+    }
+    const std::string token = sessionToken(req);
+    if (!token.empty()) {
+        context.accounts.deleteSession(token);
+    }
+    clearSessionCookie(context, res);
+    std::string target = req.get_param_value("redirect_to");
+    // Only a path of this site: no scheme, no "//host".
+    if (target.empty() || target[0] != '/' || (target.size() > 1 && target[1] == '/') ||
+        target.find('\\') != std::string::npos ||
+        target.find_first_of("\r\n") != std::string::npos) {
+        target = "/mobauth";
+    }
+    res.status = 302;
+    res.set_header("Location", target);
+    res.set_content("", "text/html; charset=utf-8");
+}
+
+void signedOutPage(ServerContext&, const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Zintra</title></head>"
+        "<body><p>Вы вышли из аккаунта.</p></body></html>",
+        "text/html; charset=utf-8");
+}
+
+}  // namespace
+
+void registerAccountRoutes(httplib::Server& http, ServerContext& context) {
+    addGetRoute(http, context, "/api/auth.php", auth);
+    addGetRoute(http, context, "/api/apps/pass_recovery.php", passwordRecovery);
+    addGetRoute(http, context, "/api/send_email_user.php", confirmationMail);
+    addGetRoute(http, context, "/signin", signOut);
+    addGetRoute(http, context, "/mobauth", signedOutPage);
+}
+
+}  // namespace server

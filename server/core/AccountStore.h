@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/core/Database.h"
+
+namespace server {
+
+struct UserRecord {
+    int64_t id = -1;
+    std::string email;
+    std::string name;
+    bool isAdmin = false;
+    bool notConfirm = true;
+    std::string autologintoken;
+};
+
+// Users, their social identities and their sessions. Passwords are kept as salted
+// PBKDF2-HMAC-SHA256 hashes; session tokens only as SHA-256 hashes, so the database alone
+// signs nobody in. Any thread.
+class AccountStore {
+public:
+    AccountStore(Database& db, int passwordIterations);
+
+    // Adds the learner demo@example.com / demo and the staff account staff@example.com / staff
+    // when they are missing.
+    bool seedAccounts();
+
+    // nullopt when the address is taken or the database fails.
+    std::optional<UserRecord> createUser(const std::string& email, const std::string& password,
+                                         const std::string& name, bool isAdmin, bool notConfirm);
+    std::optional<UserRecord> findByEmail(const std::string& email);
+    // The user when the password is right.
+    std::optional<UserRecord> checkPassword(const std::string& email, const std::string& password);
+
+    std::optional<UserRecord> findSocial(const std::string& network, const std::string& identity);
+    bool linkSocial(const std::string& network, const std::string& identity, int64_t userId);
+
+    // A new session token for the user ("" when the database fails).
+    std::string createSession(int64_t userId);
+    std::optional<UserRecord> sessionUser(const std::string& token);
+    void deleteSession(const std::string& token);
+
+private:
+    std::optional<UserRecord> findOne(const std::string& where, const Database::Value& key);
+
+    Database& db_;
+    int passwordIterations_;
+};
+
+}  // namespace server

@@ -1,0 +1,245 @@
+#include "server/core/ContentStore.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace server {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMediaPrefix = "/media/";
+
+bool readJsonFile(const fs::path& path, rapidjson::Document& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    out.Parse(text.str());
+    if (out.HasParseError()) {
+        error = path.string() + " is not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+void rewriteMediaPaths(rapidjson::Value& value, const std::string& base,
+                       rapidjson::Document::AllocatorType& allocator) {
+    if (value.IsString()) {
+        const std::string text(value.GetString(), value.GetStringLength());
+        if (text.rfind(kMediaPrefix, 0) == 0) {
+            value.SetString(base + text, allocator);
+        }
+    } else if (value.IsArray()) {
+        for (auto& element : value.GetArray()) {
+            rewriteMediaPaths(element, base, allocator);
+        }
+    } else if (value.IsObject()) {
+        for (auto& member : value.GetObject()) {
+            rewriteMediaPaths(member.value, base, allocator);
+        }
+    }
+}
+
+// Files of one folder, sorted by name, with their stem.
+std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool parseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, out);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// An entry counts unless it says "published": 0.
+bool isPublished(const rapidjson::Value& entry) {
+    const auto it = entry.FindMember("published");
+    return it == entry.MemberEnd() || !it->value.IsInt() || it->value.GetInt() != 0;
+}
+
+}  // namespace
+
+int jsonId(const rapidjson::Value& object, const char* member) {
+    if (!object.IsObject()) {
+        return -1;
+    }
+    const auto it = object.FindMember(member);
+    if (it == object.MemberEnd()) {
+        return -1;
+    }
+    if (it->value.IsInt()) {
+        return it->value.GetInt();
+    }
+    int id = -1;
+    if (it->value.IsString() && parseInt(it->value.GetString(), id)) {
+        return id;
+    }
+    return -1;
+}
+
+void forEachLessonEntry(rapidjson::Value& level,
+                        const std::function<void(rapidjson::Value& entry)>& visit) {
+    if (!level.IsObject()) {
+        return;
+    }
+    const auto blocks = level.FindMember("blocks");
+    if (blocks == level.MemberEnd() || !blocks->value.IsArray()) {
+        return;
+    }
+    for (auto& block : blocks->value.GetArray()) {
+        if (!block.IsObject()) {
+            continue;
+        }
+        const auto lessons = block.FindMember("lessons");
+        if (lessons == block.MemberEnd() || !lessons->value.IsArray()) {
+            continue;
+        }
+        for (auto& entry : lessons->value.GetArray()) {
+            if (entry.IsObject()) {
+                visit(entry);
+            }
+        }
+    }
+}
+
+std::string toJson(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool ContentStore::load(const std::string& catalogDir, const std::string& mediaBaseUrl,
+                        std::string& error) {
+    const fs::path root(catalogDir);
+    if (!readJsonFile(root / "course_list.json", courseList_, error)) {
+        return false;
+    }
+    if (!courseList_.IsArray()) {
+        error = "course_list.json is not an array";
+        return false;
+    }
+    rewriteMediaPaths(courseList_, mediaBaseUrl, courseList_.GetAllocator());
+
+    for (const auto& path : jsonFilesIn(root / "lessons")) {
+        int id = -1;
+        if (!parseInt(path.stem().string(), id)) {
+            continue;
+        }
+        auto document = std::make_unique<rapidjson::Document>();
+        if (!readJsonFile(path, *document, error)) {
+            return false;
+        }
+        if (!document->IsObject()) {
+            error = path.string() + " is not an object";
+            return false;
+        }
+        rewriteMediaPaths(*document, mediaBaseUrl, document->GetAllocator());
+        std::vector<int>& knowledgeIds = knowledges_[id];
+        const auto it = document->FindMember("knowledges");
+        if (it != document->MemberEnd() && it->value.IsArray()) {
+            for (const auto& knowledge : it->value.GetArray()) {
+                const int knowledgeId = jsonId(knowledge, "id");
+                if (knowledgeId != -1) {
+                    knowledgeIds.push_back(knowledgeId);
+                }
+            }
+        }
+        lessonJson_[id] = toJson(*document);
+        lessons_[id] = std::move(document);
+    }
+
+    for (const auto& path : jsonFilesIn(root / "levels")) {
+        auto document = std::make_unique<rapidjson::Document>();
+        if (!readJsonFile(path, *document, error)) {
+            return false;
+        }
+        if (!document->IsObject()) {
+            error = path.string() + " is not an object";
+            return false;
+        }
+        rewriteMediaPaths(*document, mediaBaseUrl, document->GetAllocator());
+        CourseLessons& counted = courseLessons_[path.stem().string()];
+        forEachLessonEntry(*document, [&](rapidjson::Value& entry) {
+            // Results belong to a learner: the server adds them per request.
+            entry.RemoveMember("completed_rank");
+            const int lessonId = jsonId(entry, "lesson_id");
+            if (isPublished(entry) && !knowledgesOf(lessonId).empty()) {
+                counted.lessonIds.push_back(lessonId);
+            }
+        });
+        levels_[path.stem().string()] = std::move(document);
+    }
+
+    rapidjson::Document words;
+    if (fs::exists(root / "words.json")) {
+        if (!readJsonFile(root / "words.json", words, error)) {
+            return false;
+        }
+        if (words.IsObject()) {
+            rewriteMediaPaths(words, mediaBaseUrl, words.GetAllocator());
+            for (const auto& member : words.GetObject()) {
+                std::string key(member.name.GetString(), member.name.GetStringLength());
+                for (char& c : key) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                words_[key] = toJson(member.value);
+            }
+        }
+    }
+    return true;
+}
+
+const rapidjson::Document* ContentStore::level(const std::string& key) const {
+    const auto it = levels_.find(key);
+    return it == levels_.end() ? nullptr : it->second.get();
+}
+
+const rapidjson::Document* ContentStore::lesson(int id) const {
+    const auto it = lessons_.find(id);
+    return it == lessons_.end() ? nullptr : it->second.get();
+}
+
+const std::string* ContentStore::lessonJson(int id) const {
+    const auto it = lessonJson_.find(id);
+    return it == lessonJson_.end() ? nullptr : &it->second;
+}
+
+const std::string* ContentStore::wordJson(const std::string& lowerCaseWord) const {
+    const auto it = words_.find(lowerCaseWord);
+    return it == words_.end() ? nullptr : &it->second;
+}
+
+const std::vector<int>& ContentStore::knowledgesOf(int lessonId) const {
+    static const std::vector<int> kNone;
+    const auto it = knowledges_.find(lessonId);
+    return it == knowledges_.end() ? kNone : it->second;
+}
+
+const ContentStore::CourseLessons& ContentStore::lessonsOfCourse(const std::string& key) const {
+    static const CourseLessons kNone;
+    const auto it = courseLessons_.find(key);
+    return it == courseLessons_.end() ? kNone : it->second;
+}
+
+}  // namespace server

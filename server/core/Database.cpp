@@ -1,0 +1,210 @@
+#include "server/core/Database.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+
+#include "engine/base/Log.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    name TEXT NOT NULL DEFAULT '',
+    password_hash TEXT NOT NULL,
+    password_salt TEXT NOT NULL,
+    password_iterations INTEGER NOT NULL,
+    is_admin INTEGER NOT NULL DEFAULT 0,
+    not_confirm INTEGER NOT NULL DEFAULT 1,
+    autologintoken TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS social_accounts (
+    network TEXT NOT NULL,
+    identity TEXT NOT NULL,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    PRIMARY KEY (network, identity)
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    token_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS results (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER REFERENCES users(id),
+    atom_id INTEGER NOT NULL,
+    completed_rank REAL NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS results_by_user ON results(user_id, atom_id);
+CREATE TABLE IF NOT EXISTS talk_skips (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER REFERENCES users(id),
+    lesson_id INTEGER NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS outbox (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    kind TEXT NOT NULL,
+    email TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS feedback (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER REFERENCES users(id),
+    email TEXT NOT NULL,
+    text TEXT NOT NULL,
+    type TEXT NOT NULL,
+    platform TEXT NOT NULL,
+    screenshot BLOB,
+    created_at INTEGER NOT NULL
+);
+)sql";
+
+void bindValue(sqlite3_stmt* statement, int index, const Database::Value& value) {
+    if (const auto* integer = std::get_if<int64_t>(&value)) {
+        sqlite3_bind_int64(statement, index, *integer);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+        sqlite3_bind_double(statement, index, *real);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+    } else if (const auto* blob = std::get_if<Database::Blob>(&value)) {
+        sqlite3_bind_blob64(statement, index, blob->bytes.data(), blob->bytes.size(),
+                            SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(statement, index);
+    }
+}
+
+Database::Value columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return static_cast<int64_t>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(statement, column);
+            const int size = sqlite3_column_bytes(statement, column);
+            return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                        : std::string();
+        }
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Database::~Database() {
+    if (db_) {
+        sqlite3_close(db_);
+    }
+}
+
+bool Database::open(const std::string& path, std::string& error) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    char* message = nullptr;
+    const std::string setup =
+        std::string("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; ") + kSchema;
+    if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        error = message ? message : "cannot create the tables";
+        sqlite3_free(message);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<Database::Row>> Database::query(const std::string& sql,
+                                                          const std::vector<Value>& params) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!db_) {
+        return std::nullopt;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        engine::logf("database: cannot prepare a statement: %s", sqlite3_errmsg(db_));
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        bindValue(statement, static_cast<int>(i + 1), params[i]);
+    }
+    std::vector<Row> rows;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        Row row;
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            row.push_back(columnValue(statement, c));
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) {
+        engine::logf("database: a statement failed: %s", sqlite3_errmsg(db_));
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool Database::execute(const std::string& sql, const std::vector<Value>& params) {
+    return query(sql, params).has_value();
+}
+
+int64_t Database::lastInsertId() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+int64_t Database::unixNow() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+Database::Value Database::optionalId(std::optional<int64_t> id) {
+    if (id) {
+        return *id;
+    }
+    return nullptr;
+}
+
+int64_t Database::asInt(const Value& value, int64_t fallback) {
+    if (const auto* integer = std::get_if<int64_t>(&value)) {
+        return *integer;
+    }
+    return fallback;
+}
+
+double Database::asDouble(const Value& value, double fallback) {
+    if (const auto* real = std::get_if<double>(&value)) {
+        return *real;
+    }
+    if (const auto* integer = std::get_if<int64_t>(&value)) {
+        return static_cast<double>(*integer);
+    }
+    return fallback;
+}
+
+std::string Database::asText(const Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return *text;
+    }
+    return "";
+}
+
+}  // namespace server

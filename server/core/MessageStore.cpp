@@ -1,0 +1,24 @@
+#include "server/core/MessageStore.h"
+
+namespace server {
+
+bool MessageStore::addOutgoingMail(const std::string& kind, const std::string& email) {
+    return db_.execute("INSERT INTO outbox (kind, email, created_at) VALUES (?, ?, ?)",
+                       {kind, email, Database::unixNow()});
+}
+
+bool MessageStore::addFeedback(std::optional<int64_t> userId, const std::string& email,
+                               const std::string& text, const std::string& type,
+                               const std::string& platform,
+                               const std::optional<std::string>& screenshot) {
+    Database::Value picture = nullptr;
+    if (screenshot) {
+        picture = Database::Blob{*screenshot};
+    }
+    return db_.execute(
+        "INSERT INTO feedback (user_id, email, text, type, platform, screenshot, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {Database::optionalId(userId), email, text, type, platform, picture, Database::unixNow()});
+}
+
+}  // namespace server

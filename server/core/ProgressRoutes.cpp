@@ -1,0 +1,76 @@
+#include <charconv>
+#include <cmath>
+
+#include "server/core/RouteSupport.h"
+#include "server/core/Routes.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kAccepted = R"({"result":true})";
+
+std::optional<double> queryNumber(const httplib::Request& req, const char* name) {
+    const auto text = queryText(req, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const char* end = text->data() + text->size();
+    const auto result = std::from_chars(text->data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void sync(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto atomId = queryInt(req, "atom_id");
+    const auto rank = queryNumber(req, "completed_rank");
+    if (!atomId || *atomId <= 0) {
+        replyBadRequest(res, "atom_id must be a knowledge number");
+        return;
+    }
+    if (!rank) {
+        replyBadRequest(res, "completed_rank must be a number");
+        return;
+    }
+    const auto user = sessionUser(context, req);
+    // A rank outside 0..1 (more errors than exercises) is kept as its nearest bound: refusing
+    // it would leave the app resending it forever.
+    const double stored = std::clamp(*rank, 0.0, 1.0);
+    if (!context.progress.addResult(user ? std::optional<int64_t>(user->id) : std::nullopt, *atomId,
+                                    stored)) {
+        replyError(res, 500, "storage_failed", "Не удалось сохранить результат");
+        return;
+    }
+    replyJson(res, kAccepted);
+}
+
+void talkSkip(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto lessonId = queryInt(req, "lesson");
+    if (!lessonId) {
+        replyBadRequest(res, "lesson must be a lesson number");
+        return;
+    }
+    if (!context.content.lesson(*lessonId)) {
+        replyError(res, 200, "unknown_lesson", "Урок не найден");
+        return;
+    }
+    const auto user = sessionUser(context, req);
+    if (!context.progress.addTalkSkip(user ? std::optional<int64_t>(user->id) : std::nullopt,
+                                      *lessonId)) {
+        replyError(res, 500, "storage_failed", "Не удалось сохранить отметку");
+        return;
+    }
+    replyJson(res, kAccepted);
+}
+
+}  // namespace
+
+void registerProgressRoutes(httplib::Server& http, ServerContext& context) {
+    addGetRoute(http, context, "/api/teacher/sync.php", sync);
+    addGetRoute(http, context, "/api/teacher/talk_skip.php", talkSkip);
+}
+
+}  // namespace server

@@ -1,0 +1,29 @@
+#include "server/core/ProgressStore.h"
+
+namespace server {
+
+bool ProgressStore::addResult(std::optional<int64_t> userId, int atomId, double rank) {
+    return db_.execute(
+        "INSERT INTO results (user_id, atom_id, completed_rank, created_at) VALUES (?, ?, ?, ?)",
+        {Database::optionalId(userId), int64_t{atomId}, rank, Database::unixNow()});
+}
+
+std::map<int, double> ProgressStore::bestRanks(int64_t userId) {
+    std::map<int, double> ranks;
+    const auto rows = db_.query(
+        "SELECT atom_id, MAX(completed_rank) FROM results WHERE user_id = ? GROUP BY atom_id",
+        {userId});
+    if (rows) {
+        for (const auto& row : *rows) {
+            ranks[static_cast<int>(Database::asInt(row[0]))] = Database::asDouble(row[1]);
+        }
+    }
+    return ranks;
+}
+
+bool ProgressStore::addTalkSkip(std::optional<int64_t> userId, int lessonId) {
+    return db_.execute("INSERT INTO talk_skips (user_id, lesson_id, created_at) VALUES (?, ?, ?)",
+                       {Database::optionalId(userId), int64_t{lessonId}, Database::unixNow()});
+}
+
+}  // namespace server

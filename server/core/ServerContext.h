@@ -1,0 +1,24 @@
+#pragma once
+
+#include "server/core/AccountStore.h"
+#include "server/core/ContentStore.h"
+#include "server/core/FaultInjector.h"
+#include "server/core/MessageStore.h"
+#include "server/core/ProgressStore.h"
+#include "server/core/ServerSettings.h"
+
+namespace server {
+
+// What the route handlers share. The stores are safe to use from the server's worker threads.
+struct ServerContext {
+    const ServerSettings& settings;
+    const ContentStore& content;
+    AccountStore& accounts;
+    ProgressStore& progress;
+    MessageStore& messages;
+    FaultInjector& faults;
+    std::string mediaRoot;  // canonical path of the media folder
+    bool secure = false;    // serving HTTPS: cookies get "Secure"
+};
+
+}  // namespace server

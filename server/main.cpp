@@ -1,0 +1,61 @@
+// zintra-server: the reference content server (see server/README.md).
+
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "server/core/ContentServer.h"
+
+namespace {
+
+// SIGINT and SIGTERM stop the server from a thread of their own: stopping is not
+// async-signal-safe, so no handler does it.
+std::thread stopOnSignal(server::ContentServer& contentServer, sigset_t signals) {
+    return std::thread([&contentServer, signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        contentServer.stop();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::ServerOptions options;
+    options.contentDir = ZINTRA_SERVER_DEFAULT_CONTENT;
+    options.settingsFile = ZINTRA_SERVER_DEFAULT_SETTINGS;
+    std::string error;
+    if (!server::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), options,
+                                    error)) {
+        std::cerr << "zintra-server: " << error << "\n" << server::serverUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << server::serverUsage();
+        return 0;
+    }
+    server::ServerSettings settings;
+    if (!server::loadServerSettings(options, settings, error)) {
+        std::cerr << "zintra-server: " << error << "\n";
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    server::ContentServer contentServer(std::move(options), std::move(settings));
+    if (!contentServer.start(error)) {
+        std::cerr << "zintra-server: " << error << "\n";
+        return 1;
+    }
+    std::thread signalThread = stopOnSignal(contentServer, signals);
+    std::cout << "listening on " << contentServer.url() << std::endl;
+    const bool served = contentServer.run();
+    signalThread.join();
+    return served ? 0 : 1;
+}
