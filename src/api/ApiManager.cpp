@@ -1,0 +1,492 @@
+#include "api/ApiManager.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "api/BaseUrlHelper.h"
+#include "api/CookiesHelper.h"
+#include "api/JsonRead.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/network/HttpClient.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/SettingsStore.h"
+#include "host/HostBridge.h"
+
+namespace {
+
+ApiManager* instance = nullptr;
+
+const char* const kCacheFolder = "current_user_data_cache/";
+const char* const kCourseListFile = "course_list.json";
+const char* const kUserFile = "user_data.json";
+const char* const kConfigFile = "config_data.json";
+
+void doNothing() {}
+
+std::string bodyOf(const engine::HttpResponse& response) {
+    return std::string(response.data.begin(), response.data.end());
+}
+
+std::string escapeForQuery(const std::string& text) {
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (escaped == nullptr) {
+        return "";
+    }
+    std::string result(escaped);
+    curl_free(escaped);
+    return result;
+}
+
+}  // namespace
+
+ApiManager* ApiManager::getInstance() {
+    if (instance == nullptr) {
+        instance = new ApiManager();
+        instance->initManager();
+    }
+    return instance;
+}
+
+void ApiManager::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+ApiManager::ApiManager() = default;
+
+void ApiManager::initManager() {
+    rapidjson::Document document;
+    const std::string user = getTeacherUserData();
+    if (!user.empty() && api_json::parseDocument(user, document) && document.IsObject()) {
+        userInfo = parseTeacherUserInfo(document);
+    }
+    const std::string config = getTeacherConfigData();
+    if (!config.empty() && api_json::parseDocument(config, document) && document.IsObject()) {
+        teacherConfig = parseTeacherConfig(document);
+    }
+}
+
+bool ApiManager::emptySceneShown() {
+    return engine::SettingsStore::getInstance().getBool("empty_scene_shown", false);
+}
+
+void ApiManager::sendGet(const std::string& path, bool immediate, const std::string& tag,
+                         std::function<void(const engine::HttpResponse&)> onReply) {
+    auto request = std::make_shared<engine::HttpRequest>();
+    request->url = BaseUrlHelper::getBaseUrl() + path;
+    request->type = engine::HttpRequest::Type::Get;
+    request->tag = tag;
+    request->callback = std::move(onReply);
+    auto& client = engine::HttpClient::getInstance();
+    if (immediate) {
+        client.sendImmediate(request);
+    } else {
+        client.send(request);
+    }
+}
+
+// --- course list ---
+
+void ApiManager::updateProgress(Callback success, Callback error) {
+    requestCourseList(
+        [success, error] { ApiManager::getInstance()->requestAllCourses(success, error); }, error);
+}
+
+void ApiManager::requestCourseList(Callback success, Callback error) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    bool answeredFromCache = false;
+    const std::string cached = getCourseListData();
+    rapidjson::Document document;
+    if (!cached.empty() && api_json::parseDocument(cached, document) && document.IsArray()) {
+        coursePreviews = parseCourseList(document);
+        answeredFromCache = !coursePreviews.empty();
+    }
+    const bool quiet = answeredFromCache && emptySceneShown();
+    if (quiet) {
+        success();
+        success = doNothing;
+        error = doNothing;
+    }
+    sendGet("/api/teacher/get_level_list.php", false, "",
+            [success, error](const engine::HttpResponse& response) {
+                ApiManager::getInstance()->handleCourseListReply(response, success, error);
+            });
+}
+
+void ApiManager::handleCourseListReply(const engine::HttpResponse& response,
+                                       const Callback& success, const Callback& error) {
+    if (!response.succeed) {
+        error();
+        return;
+    }
+    const std::string body = bodyOf(response);
+    rapidjson::Document document;
+    if (!api_json::parseDocument(body, document)) {
+        error();
+        return;
+    }
+    if (document.IsArray()) {
+        coursePreviews = parseCourseList(document);
+        if (!coursePreviews.empty()) {
+            saveCourseListData(body);
+        }
+    }
+    success();
+}
+
+void ApiManager::requestAllCourses(Callback success, Callback error) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (coursePreviews.empty()) {
+        error();
+        return;
+    }
+    // Copied first: a reply cannot arrive before this returns, but keys must not move under us.
+    const auto previews = coursePreviews;
+    for (size_t i = 0; i < previews.size(); ++i) {
+        const bool isLast = i + 1 == previews.size();
+        if (isLast) {
+            requestCourse(previews[i].key, success, error, true);
+        } else {
+            requestCourse(previews[i].key, doNothing, doNothing, false);
+        }
+    }
+}
+
+// --- one course ---
+
+void ApiManager::requestCourse(const std::string& key, Callback success, Callback error,
+                               bool isLast) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    bool answeredFromCache = false;
+    const bool held = std::any_of(courses.begin(), courses.end(),
+                                  [&](const CourseInfo& course) { return course.key == key; });
+    if (held) {
+        answeredFromCache = true;
+    } else {
+        const std::string cached = getCourseData(key);
+        rapidjson::Document document;
+        if (!cached.empty() && api_json::parseDocument(cached, document)) {
+            const auto* blocks = api_json::member(document, "blocks");
+            if (blocks != nullptr && blocks->IsArray()) {
+                CourseInfo course = parseCourseInfo(*blocks, key);
+                if (!course.blocks.empty()) {
+                    storeCourse(std::move(course));
+                    answeredFromCache = true;
+                }
+            }
+        }
+    }
+    if (answeredFromCache && emptySceneShown()) {
+        success();
+        success = doNothing;
+        error = doNothing;
+    }
+    sendGet("/api/teacher/get_level.php?level=" + escapeForQuery(key), false, key,
+            [key, success, error, isLast](const engine::HttpResponse& response) {
+                ApiManager::getInstance()->handleCourseReply(response, key, success, error, isLast);
+            });
+}
+
+void ApiManager::handleCourseReply(const engine::HttpResponse& response, const std::string& key,
+                                   const Callback& success, const Callback& error, bool isLast) {
+    if (!response.succeed) {
+        error();
+        return;
+    }
+    const std::string body = bodyOf(response);
+    rapidjson::Document document;
+    if (!api_json::parseDocument(body, document)) {
+        error();
+        return;
+    }
+    saveCourseData(body, key);
+
+    if (const auto* config = api_json::member(document, "config");
+        config != nullptr && config->IsObject()) {
+        teacherConfig = parseTeacherConfig(*config);
+        saveTeacherConfigData(api_json::compactJson(*config));
+    }
+
+    const auto* user = api_json::member(document, "user");
+    if (user != nullptr && user->IsObject()) {
+        userInfo = parseTeacherUserInfo(*user);
+        if (userInfo.ID != -1) {
+            saveTeacherUserData(api_json::compactJson(*user));
+            if (delegate_ != nullptr) {
+                delegate_->identifyCustomer(std::to_string(userInfo.ID));
+            }
+        }
+    } else {
+        // Absent, null or of another kind: nobody is signed in; the other fields stay.
+        userInfo.ID = -1;
+    }
+
+    if (const auto* blocks = api_json::member(document, "blocks");
+        blocks != nullptr && blocks->IsArray()) {
+        CourseInfo course = parseCourseInfo(*blocks, key);
+        if (!course.blocks.empty()) {
+            storeCourse(std::move(course));
+        }
+    }
+
+    if (courseReceived_) {
+        courseReceived_();
+    }
+
+    if (!teacherConfig.MinVersion.empty() && !minVersionPopupShown && delegate_ != nullptr &&
+        delegate_->showMinVersionPopup(teacherConfig.MinVersion)) {
+        minVersionPopupShown = true;
+    }
+
+    success();
+
+    if (isLast && userInfo.ID == -1) {
+        logout();
+        if (delegate_ != nullptr) {
+            delegate_->showIntroAfterSignOut();
+        }
+    }
+}
+
+void ApiManager::storeCourse(CourseInfo course) {
+    courses.erase(std::remove_if(courses.begin(), courses.end(),
+                                 [&](const CourseInfo& held) { return held.key == course.key; }),
+                  courses.end());
+    courses.push_back(std::move(course));
+}
+
+// --- lessons and words ---
+
+void ApiManager::requestLesson(const std::string& lessonId, Callback success, Callback error) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    const int id = api_json::atoiSaturating(lessonId);
+    bool answered = std::any_of(lessons.begin(), lessons.end(),
+                                [&](const Lesson& lesson) { return lesson.id == id; });
+    if (answered) {
+        success();
+    } else {
+        const std::string cached = getLessonData(id);
+        rapidjson::Document document;
+        if (!cached.empty() && api_json::parseDocument(cached, document) && document.IsObject()) {
+            Lesson lesson = parseLesson(document);
+            if (lesson.id != -1) {
+                storeLesson(std::move(lesson));
+                success();
+                answered = true;
+            }
+        }
+    }
+    if (answered) {
+        success = doNothing;
+        error = doNothing;
+    }
+    sendGet("/api/teacher/get_lesson.php?id=" + std::to_string(id), true, "",
+            [success, error](const engine::HttpResponse& response) {
+                ApiManager::getInstance()->handleLessonReply(response, success, error);
+            });
+}
+
+void ApiManager::handleLessonReply(const engine::HttpResponse& response, const Callback& success,
+                                   const Callback& error) {
+    if (!response.succeed) {
+        error();
+        return;
+    }
+    const std::string body = bodyOf(response);
+    rapidjson::Document document;
+    if (!api_json::parseDocument(body, document)) {
+        error();
+        return;
+    }
+    if (document.IsObject()) {
+        Lesson lesson = parseLesson(document);
+        if (lesson.id != -1) {
+            const int id = lesson.id;
+            storeLesson(std::move(lesson));
+            saveLessonData(body, id);
+        }
+    }
+    success();
+}
+
+void ApiManager::storeLesson(Lesson lesson) {
+    lessons.erase(std::remove_if(lessons.begin(), lessons.end(),
+                                 [&](const Lesson& held) { return held.id == lesson.id; }),
+                  lessons.end());
+    lessons.push_back(std::move(lesson));
+}
+
+void ApiManager::requestKnowledgeWord(const std::string& word, WordCallback success,
+                                      Callback error) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    sendGet("/api/teacher/get_word.php?word=" + escapeForQuery(word), true, "",
+            [success, error](const engine::HttpResponse& response) {
+                rapidjson::Document document;
+                const std::string body = bodyOf(response);
+                if (!response.succeed || !api_json::parseDocument(body, document) ||
+                    !document.IsObject()) {
+                    error();
+                    return;
+                }
+                KnowledgeWord found;
+                api_json::readString(document, "word_en", found.word_en);
+                api_json::readString(document, "word_ru", found.word_ru);
+                api_json::readString(document, "fast", found.fast);
+                api_json::readString(document, "slow", found.slow);
+                success(found);
+            });
+}
+
+void ApiManager::sendCancelTalkLesson(int lessonId) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    sendGet("/api/teacher/talk_skip.php?lesson=" + std::to_string(lessonId), true, "",
+            [](const engine::HttpResponse&) {});
+}
+
+void ApiManager::sendActivationEmail() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    sendGet("/api/send_email_user.php", false, "", [](const engine::HttpResponse&) {});
+}
+
+// --- records ---
+
+ApiManager::CourseInfo ApiManager::getCourseInfo(const std::string& key) const {
+    const CourseInfo* course = findCourseInfo(key);
+    return course == nullptr ? CourseInfo() : *course;
+}
+
+const ApiManager::CourseInfo* ApiManager::findCourseInfo(const std::string& key) const {
+    for (const auto& course : courses) {
+        if (course.key == key) {
+            return &course;
+        }
+    }
+    return nullptr;
+}
+
+ApiManager::CoursePreviewInfo ApiManager::getCoursePreviewInfo(const std::string& key) const {
+    for (const auto& preview : coursePreviews) {
+        if (preview.key == key) {
+            return preview;
+        }
+    }
+    return CoursePreviewInfo();
+}
+
+ApiManager::Lesson ApiManager::getLessonInfo(int lessonId) const {
+    for (const auto& lesson : lessons) {
+        if (lesson.id == lessonId) {
+            return lesson;
+        }
+    }
+    return Lesson();
+}
+
+// --- sign-out ---
+
+void ApiManager::logout() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    sendGet("/signin?action=logout&redirect_to=/mobauth", true, "",
+            [](const engine::HttpResponse&) {});
+    resetLogin();
+    auto& host = host::getHost();
+    host.logout(host::SocialNetwork::Facebook);
+    host.logout(host::SocialNetwork::VK);
+    auto& store = engine::SettingsStore::getInstance();
+    store.wipe();
+    store.flush();
+    CookiesHelper::clearCookies();
+}
+
+void ApiManager::resetLogin() {
+    engine::FileSystem::getInstance().removeDirectory(getCacheDirectory());
+    userInfo.ID = -1;
+    coursePreviews.clear();
+    courses.clear();
+    lessons.clear();
+}
+
+// --- cache files ---
+
+std::string ApiManager::getCacheDirectory() const {
+    return engine::FileSystem::getInstance().getWritablePath() + kCacheFolder;
+}
+
+std::string ApiManager::getData(const std::string& fileName) const {
+    std::string text =
+        engine::FileSystem::getInstance().getStringFromFile(getCacheDirectory() + fileName);
+    if (const auto zero = text.find('\0'); zero != std::string::npos) {
+        text.resize(zero);
+    }
+    return text;
+}
+
+void ApiManager::saveData(const std::string& text, const std::string& fileName) const {
+    const auto& files = engine::FileSystem::getInstance();
+    const std::string folder = getCacheDirectory();
+    if (!files.createDirectory(folder)) {
+        return;
+    }
+    files.writeStringToFile(text, folder + fileName);
+}
+
+std::string ApiManager::cacheFileKey(const std::string& key) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(key.size());
+    for (const char c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '_' || byte == '-') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string ApiManager::getCourseListData() const {
+    return getData(kCourseListFile);
+}
+
+std::string ApiManager::getTeacherUserData() const {
+    return getData(kUserFile);
+}
+
+std::string ApiManager::getTeacherConfigData() const {
+    return getData(kConfigFile);
+}
+
+std::string ApiManager::getCourseData(const std::string& key) const {
+    return getData("level" + cacheFileKey(key) + ".json");
+}
+
+std::string ApiManager::getLessonData(int lessonId) const {
+    return getData("lesson" + std::to_string(lessonId) + ".json");
+}
+
+void ApiManager::saveCourseListData(const std::string& text) const {
+    saveData(text, kCourseListFile);
+}
+
+void ApiManager::saveTeacherUserData(const std::string& text) const {
+    saveData(text, kUserFile);
+}
+
+void ApiManager::saveTeacherConfigData(const std::string& text) const {
+    saveData(text, kConfigFile);
+}
+
+void ApiManager::saveCourseData(const std::string& text, const std::string& key) const {
+    saveData(text, "level" + cacheFileKey(key) + ".json");
+}
+
+void ApiManager::saveLessonData(const std::string& text, int lessonId) const {
+    saveData(text, "lesson" + std::to_string(lessonId) + ".json");
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+// The lenient acceptance rules by which every server document is read: a member is taken only
+// when present and of the expected kind, otherwise `out` keeps its value (the record's
+// default). Each reader returns whether it took the member.
+namespace api_json {
+
+// Documents nested deeper than this are treated as not parsing: the server's documents are a
+// few levels deep, and rapidjson's writer and value walks recurse once per level.
+constexpr int kMaxNestingDepth = 256;
+
+// Parses `text` (bytes, not NUL-terminated) into `document`. False when the text is not JSON
+// or nests deeper than kMaxNestingDepth.
+bool parseDocument(const char* text, size_t length, rapidjson::Document& document);
+inline bool parseDocument(const std::string& text, rapidjson::Document& document) {
+    return parseDocument(text.data(), text.size(), document);
+}
+
+// The member `key` of `object`, or null when `object` is not an object or lacks it.
+const rapidjson::Value* member(const rapidjson::Value& object, const char* key);
+const rapidjson::Value* member(const rapidjson::Value& object, const std::string& key);
+
+// A JSON string; bytes stored unchanged.
+bool readString(const rapidjson::Value& object, const char* key, std::string& out);
+// A JSON integer that fits a signed 32-bit value.
+bool readInt(const rapidjson::Value& object, const char* key, int& out);
+// A JSON string converted as `atoi` does (leading white space, optional sign, leading digits;
+// no digits gives 0); values beyond the int range saturate. A number is ignored.
+bool readStringCodedInt(const rapidjson::Value& object, const char* key, int& out);
+bool readBool(const rapidjson::Value& object, const char* key, bool& out);
+// A number written with a fraction or an exponent; plain integers are ignored.
+bool readFractionFloat(const rapidjson::Value& object, const char* key, float& out);
+// Any number.
+bool readAnyFloat(const rapidjson::Value& object, const char* key, float& out);
+
+// `atoi` without its undefined behaviour on overflow (saturates instead).
+int atoiSaturating(const std::string& text);
+
+// The value written back with no insignificant white space, members in document order.
+std::string compactJson(const rapidjson::Value& value);
+
+}  // namespace api_json
