@@ -176,8 +176,9 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
             return;
         }
         reportedPlaying = true;
-        if (owner->handlers_.playing) {
-            owner->handlers_.playing();
+        // A copy: the handler may destroy the pipeline that holds it.
+        if (auto handler = owner->handlers_.playing) {
+            handler();
         }
     }
 
@@ -192,8 +193,8 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
         }
         ended = true;
         reportedPlaying = false;
-        if (owner->handlers_.endOfStream) {
-            owner->handlers_.endOfStream();
+        if (auto handler = owner->handlers_.endOfStream) {
+            handler();
         }
     }
 };

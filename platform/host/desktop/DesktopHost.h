@@ -1,0 +1,95 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/HostBridge.h"
+#include "host/desktop/AnalyticsLog.h"
+#include "host/desktop/ConnectionMonitor.h"
+#include "host/desktop/ConnectionProbe.h"
+#include "host/desktop/GstAudioPlayers.h"
+
+namespace host {
+
+// The host of the desktop build. Real on the desktop: device class (from the device profile
+// the app runs), versions, home screen (minimises the window), alerts (SDL message boxes),
+// the connection probe and monitor (libcurl), cookies (the engine's HTTP client), analytics
+// (a JSON-lines file) and audio (GStreamer). Answered from settings of the build, because the
+// desktop has no network SDK: social sign-in. Main thread.
+//
+// Settings read (engine::BuildSettings, at the time of each call):
+//   connection_probe_period       seconds between the monitor's probes
+//   headless_alert_answer         place of the caption that answers an alert when no person
+//                                 can (1 to 3; 0 closes it without a button)
+//   facebook_login_token, facebook_login_user_id, vk_login_token, vk_login_user_id,
+//   vk_login_email, google_login_code
+//                                 the answers of the sign-in helpers; empty: the helper fails
+class DesktopHost final : public HostBridge {
+public:
+    struct Options {
+        bool tablet = false;
+        // No person to answer alerts: they are answered from `queueAlertAnswer` or the
+        // setting, and the answer is logged.
+        bool headless = false;
+        // Minimises the app's window (the home screen); unset when there is no window.
+        std::function<void()> minimizeWindow;
+    };
+
+    explicit DesktopHost(Options options);
+    ~DesktopHost() override;
+
+    // The answer (caption place 1 to 3, or 0) for the next alert shown headless, before the
+    // setting; answers queue up in order. For the app's script.
+    void queueAlertAnswer(int place);
+
+    // Probes `url` now and then every `connection_probe_period` seconds of engine time;
+    // reports connectEvent(true) when the server is (again) reachable, disconnectEvent when it
+    // is not. The desktop's network counts as Wi-Fi (unmetered).
+    void startConnectionMonitor(const std::string& url);
+    void stopConnectionMonitor();
+
+    // Where analytics events go: "analytics.jsonl" under the writable path.
+    std::string analyticsFilePath() const;
+    // The audio players, to inspect what reached their pipelines.
+    const GstAudioPlayers& audioPlayers() const { return audio_; }
+
+    // HostBridge
+    bool isTablet() override;
+    std::string getApplicationVersion() override;
+    std::string getOSVersion() override;
+    void showHomescreen() override;
+    std::string showNativeAlert(const std::string& title, const std::string& message,
+                                const std::string& negativeCaption,
+                                const std::string& positiveCaption,
+                                const std::string& neutralCaption) override;
+    void checkConnection(const std::string& url) override;
+    void flushCookies() override;
+    void clearCookies() override;
+    void startLogin(SocialNetwork network) override;
+    void logout(SocialNetwork network) override;
+    void sendEvent(const std::string& name) override;
+    void identifyExponeaCustomer(const std::string& customerId,
+                                 const std::string& appName) override;
+    void sendExponeaEvent(const std::string& name, const std::vector<std::string>& list) override;
+    void createWithFile(PlayerHandle handle, const std::string& path) override;
+    void setRate(PlayerHandle handle, float rate) override;
+    void setCurrentTime(PlayerHandle handle, int milliseconds) override;
+    void setLoop(PlayerHandle handle, bool loop) override;
+    void play(PlayerHandle handle) override;
+    void dealloc(PlayerHandle handle) override;
+
+private:
+    AnalyticsLog analytics() const;
+
+    Options options_;
+    long alertCount_ = 0;
+    std::deque<int> alertAnswers_;
+    ConnectionProbe probe_;
+    ConnectionMonitor monitor_;
+    GstAudioPlayers audio_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace host
