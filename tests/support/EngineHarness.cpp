@@ -1,5 +1,7 @@
 #include "support/EngineHarness.h"
 
+#include <cmath>
+
 #include "engine/base/MainThread.h"
 
 namespace testing_support {
@@ -16,6 +18,10 @@ EngineHarness::EngineHarness(const engine::DeviceProfile& device)
 
 EngineHarness::~EngineHarness() {
     director().reset();
+}
+
+long EngineHarness::framesElapsed() const {
+    return std::lround(clock_->now() / kFrame);
 }
 
 void EngineHarness::advanceFrames(int count) {

@@ -36,6 +36,9 @@ public:
     // The running scene.
     engine::Scene& scene() { return *director().getRunningScene(); }
 
+    // Engine time since the harness started, in whole frames of 1/60 s (rounded).
+    long framesElapsed() const;
+
     // `count` frames of 1/60 s each.
     void advanceFrames(int count);
     // Frames of 1/60 s until `seconds` have passed (the last frame shorter when needed).
