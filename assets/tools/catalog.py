@@ -16,7 +16,14 @@ FALLBACK_COURSE = "class1"
 @dataclass
 class Course:
     key: str
+    letter: str = ""  # "level_letter" of the course list, e.g. "A1"
+    level: str = ""  # "level_text", e.g. "Начальный уровень"
     themes: dict = field(default_factory=dict)  # picture number (n + 1): theme title
+
+
+def _text(entry, key):
+    value = entry.get(key)
+    return value if isinstance(value, str) else ""
 
 
 def _load(path: Path):
@@ -27,6 +34,7 @@ def _load(path: Path):
 
 
 def _themes(level):
+    """{picture number: title} of the themes of one course document."""
     blocks = level.get("blocks") if isinstance(level, dict) else None
     themes = {}
     for block in blocks if isinstance(blocks, list) else []:
@@ -40,11 +48,12 @@ def _themes(level):
 def courses(catalog: Path):
     """Every course of the catalogue in list order, the fallback course first."""
     listed = _load(catalog / "course_list.json")
-    keys = [FALLBACK_COURSE]
+    found = {FALLBACK_COURSE: Course(FALLBACK_COURSE)}
     for entry in listed if isinstance(listed, list) else []:
-        key = entry.get("key") if isinstance(entry, dict) else None
-        if isinstance(key, str) and key and key not in keys:
-            keys.append(key)
-    result = [Course(key, _themes(_load(catalog / "levels" / f"{key}.json"))) for key in keys]
-    result[0].themes.setdefault(1, "")
-    return result
+        key = _text(entry, "key") if isinstance(entry, dict) else ""
+        if key and (key not in found or key == FALLBACK_COURSE):
+            found[key] = Course(key, _text(entry, "level_letter"), _text(entry, "level_text"))
+    for course in found.values():
+        course.themes = _themes(_load(catalog / "levels" / f"{course.key}.json"))
+    found[FALLBACK_COURSE].themes.setdefault(1, "")
+    return list(found.values())

@@ -5,6 +5,7 @@ its number. Theme pictures exist twice: "<key>_preview/theme-N.png" at full size
 "<key>_preview_lr/theme-N.png" for low-resolution screens, 1.75 times smaller.
 """
 from dataclasses import replace
+from xml.sax.saxutils import escape
 
 import mascot
 from render import Job, document
@@ -53,20 +54,23 @@ def theme_svg(templates, scheme, number, title):
         mascot=mascot.placed(templates, pose, 360, 250, 330)))
 
 
-def preview_svg(templates, scheme, level):
+def preview_svg(templates, scheme, course, level):
+    """Steps up to the course's level, the mascot on the highest, the level's letter and name."""
     bg = scheme[0]
     steps, top = [], 0
     for i in range(6):
-        height = 60 + 36 * i
+        height = 50 + 34 * i
         lit = i < level
-        steps.append(f'<rect x="{70 + 96 * i}" y="{330 - height}" width="86" height="{height + 40}" '
-                     f'rx="14" fill="#FFFFFF" fill-opacity="{0.95 if lit else 0.25}"/>')
+        steps.append(f'<rect x="{110 + 66 * i}" y="{330 - height}" width="58" height="{height + 40}" '
+                     f'rx="12" fill="#FFFFFF" fill-opacity="{0.95 if lit else 0.25}"/>')
         if lit:
-            top = (70 + 96 * i, 330 - height)
+            top = (110 + 66 * i - 10, 330 - height)
     happy = replace(mascot.answ_cor_2(0.6), extra="")
-    bird = mascot.placed(templates, happy, top[0] - 55, top[1] - 190, 200)
+    bird = mascot.placed(templates, happy, top[0] - 46, top[1] - 190, 200)
     return document(*PREVIEW, templates.fill("course_preview.svg", bg=bg, steps="".join(steps),
-                                             mascot=bird))
+                                             halo_x=top[0] + 43, halo_y=top[1] - 95, mascot=bird,
+                                             letter=escape(course.letter), level=escape(course.level),
+                                             level_size=min(40, int(720 / max(1, len(course.level))))))
 
 
 def jobs(templates, courses):
@@ -75,7 +79,7 @@ def jobs(templates, courses):
     for index, course in enumerate(courses):
         scheme = SCHEMES[index % len(SCHEMES)]
         result.append(Job(f"assets/{course.key}_start_preview.png",
-                          preview_svg(templates, scheme, min(6, index + 1)), *PREVIEW))
+                          preview_svg(templates, scheme, course, min(6, index + 1)), *PREVIEW))
         for number, title in course.themes.items():
             svg = theme_svg(templates, scheme, number, title)
             folder = f"assets/{course.key}_preview"

@@ -57,10 +57,10 @@ def mascot_pictures(templates):
 
 
 INTRO = {  # page: mascot pose, its place (x, y, height) and variant
-    1: (mascot.idle(0.0), (110, 250, 420), ""),
+    1: (mascot.idle(0.0), (40, 290, 390), ""),
     2: (mascot.look(0.25), (820, 470, 340), ""),
-    3: (mascot.answ_cor_1(0.45), (860, 430, 360), ""),
-    4: (mascot.answ_cor_2(0.6), (800, 460, 360), "2"),
+    3: (mascot.answ_cor_1(0.45), (800, 440, 340), ""),
+    4: (mascot.answ_cor_2(0.6), (770, 480, 340), "2"),
 }
 
 

@@ -57,5 +57,5 @@ def _render(job: Job, out_root: Path, work_root: Path) -> bool:
 
 def render_all(jobs, out_root: Path, work_root: Path) -> int:
     """Renders every job, several rsvg-convert processes at a time; returns how many ran."""
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    with ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
         return sum(pool.map(lambda job: _render(job, out_root, work_root), jobs))
