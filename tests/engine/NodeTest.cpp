@@ -132,6 +132,47 @@ TEST_F(NodeTest, EqualZOrdersKeepInsertionOrderAndNegativeOnesDrawFirst) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "draw c"), 0);
 }
 
+// Records what the render layer would see: draw calls with their world origin, clip brackets.
+class DrawProbe : public Node {
+public:
+    explicit DrawProbe(std::vector<std::string>* events) : events_(events) {}
+    void draw(engine::Renderer&, const engine::Transform& toWorld) override {
+        const Vec2 origin = toWorld.apply({0, 0});
+        events_->push_back(getName() + " at " + std::to_string(static_cast<int>(origin.x)) + "," +
+                           std::to_string(static_cast<int>(origin.y)));
+    }
+    void beginClip(engine::Renderer&, const engine::Transform&) override {
+        events_->push_back("clip " + getName());
+    }
+    void endClip(engine::Renderer&) override { events_->push_back("unclip " + getName()); }
+
+private:
+    std::vector<std::string>* events_;
+};
+
+TEST_F(NodeTest, VisitDrawsWithWorldTransformsAndClipsAroundChildren) {
+    auto make = [this](const std::string& name, Vec2 position) {
+        auto node = engine::adoptRef(new DrawProbe(&events));
+        node->setName(name);
+        node->setPosition(position);
+        return node;
+    };
+    auto view = make("view", {100, 200});
+    view->setClippingEnabled(true);
+    auto content = make("content", {10, -50});
+    auto hidden = make("hidden", {0, 0});
+    hidden->setVisible(false);
+    hidden->addChild(make("underHidden", {0, 0}));
+    view->addChild(content);
+    view->addChild(hidden);
+    engine.scene().addChild(view);
+
+    engine.scene().visit(noRenderer(), engine::Transform::identity());
+    EXPECT_EQ(events, (std::vector<std::string>{"clip view", "view at 100,200",
+                                                "content at 110,150", "unclip view"}));
+    EXPECT_EQ(content->getNodeToWorldTransform().apply({0, 0}), Vec2(110, 150));
+}
+
 TEST_F(NodeTest, OpacityAndColourCascadeThroughTheSubtree) {
     auto parent = Node::create();
     auto child = Node::create();

@@ -77,13 +77,14 @@ void Director::switchTo(const RefPtr<Scene>& scene) {
     if (scene == runningScene_) {
         return;
     }
+    // Touches in progress end as cancelled while the old scene's listeners can still hear.
+    eventDispatcher_.cancelAllTouches();
     RefPtr<Scene> old = std::move(runningScene_);  // alive until it has exited
     runningScene_ = scene;
     if (old) {
         old->onExit();
         old->cleanup();
     }
-    eventDispatcher_.cancelAllTouches();
     scene->onEnter();
 }
 
@@ -137,12 +138,12 @@ void Director::setAnimationInterval(double seconds) {
 
 void Director::reset() {
     ENGINE_ASSERT_MAIN_THREAD();
+    eventDispatcher_.cancelAllTouches();
     RefPtr<Scene> old = std::move(runningScene_);
     if (old) {
         old->onExit();
         old->cleanup();
     }
-    eventDispatcher_.cancelAllTouches();
     eventDispatcher_.removeAllListeners();
     if (textInput_.getFocused()) {
         textInput_.detach(textInput_.getFocused());

@@ -17,7 +17,9 @@ namespace engine {
 // listeners go first; all-at-once listeners then get what no swallowing listener took.
 //
 // The dispatcher holds its listeners but not their nodes: a listener whose node died is
-// dropped. Listeners added while an event is delivered get the next event.
+// dropped. Pitfall: a listener's callbacks must not hold their own node strongly (capture a
+// raw pointer or a WeakPtr), or the node can never die. Listeners added while an event is
+// delivered get the next event.
 class EventDispatcher {
 public:
     EventDispatcher() = default;

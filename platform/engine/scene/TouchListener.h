@@ -12,9 +12,10 @@ namespace engine {
 // while that node runs and is visible (with every ancestor) and the listener is enabled.
 // Callbacks run on the main thread; unset callbacks are skipped.
 
-// Sees one touch at a time. A touch belongs to the listener only when onTouchBegan returned
-// true; then it also gets that touch's moved, ended or cancelled. A swallowing listener that
-// took a touch hides it from every listener below.
+// Sees one touch at a time. The dispatcher does no hit test: onTouchBegan decides whether the
+// touch is for it (usually node->hitTest(touch.getLocation())). A touch belongs to the
+// listener only when onTouchBegan returned true; then it also gets that touch's moved, ended
+// or cancelled. A swallowing listener that took a touch hides it from every listener below.
 class TouchListenerOneByOne : public Ref {
 public:
     static RefPtr<TouchListenerOneByOne> create();
