@@ -1,0 +1,150 @@
+#include "media/AudioPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "DownloadTestSupport.h"
+#include "FakeMediaServer.h"
+#include "engine/network/HttpClient.h"
+#include "host/scripted/ScriptedHost.h"
+#include "media/AudioHelper.h"
+#include "media/LessonDownloader.h"
+
+namespace {
+
+using Call = host::ScriptedHost::Call;
+
+// Routes the host's end-of-playback event to the players, as the application does.
+struct PlaybackCallbacks : host::HostCallbacks {
+    void connectEvent(bool) override {}
+    void connectEventInner() override {}
+    void disconnectEvent() override {}
+    void backKeyPressed() override {}
+    void openDeeplinkNative(const std::string&) override {}
+    void fbLoginSuccessfull(const std::string&, const std::string&) override {}
+    void fbLoginError() override {}
+    void vkLoginSuccessfull(const std::string&, const std::string&, const std::string&) override {}
+    void vkLoginError() override {}
+    void gpLoginSuccessfull(const std::string&) override {}
+    void gpLoginError() override {}
+    void endPlayEvent(host::PlayerHandle handle) override { AudioPlayer::endPlayEvent(handle); }
+};
+
+class AudioPlayerTest : public DownloadTest {
+protected:
+    void SetUp() override {
+        DownloadTest::SetUp();
+        host::setHost(&scripted);
+        scripted.setCallbacks(&callbacks);
+    }
+
+    void TearDown() override {
+        AudioPlayer::releaseAll();
+        LessonDownloader::destroyInstance();
+        engine::HttpClient::destroyInstance();
+        host::setHost(nullptr);
+        DownloadTest::TearDown();
+    }
+
+    host::ScriptedHost scripted;
+    PlaybackCallbacks callbacks;
+};
+
+TEST_F(AudioPlayerTest, PlayAppliesRateStartTimeAndLoopInThatOrderThenPlays) {
+    auto* player = AudioPlayer::create(nullptr);
+    player->speed = 0.5f;
+    player->startTime = 1.5f;
+    player->loop = true;
+    const std::string path = dir.file("word.m4a");
+    engine::FileSystem::getInstance().writeStringToFile("sound", path);
+    player->playFile(path);
+    const auto id = std::to_string(player->handle());
+    EXPECT_EQ(scripted.calls(), (std::vector<Call>{{"createWithFile", {id, path}},
+                                                   {"setRate", {id, "0.5"}},
+                                                   {"setCurrentTime", {id, "1500"}},
+                                                   {"setLoop", {id, "true"}},
+                                                   {"play", {id}}}));
+}
+
+TEST_F(AudioPlayerTest, EndEventFreesOnlyNonLoopingSelfFreeingPlayersAndIgnoresUnknownIds) {
+    // Three owners: a new player frees the self-freeing players of its own owner.
+    int owners[3];
+    const auto owner = [&](int i) { return reinterpret_cast<engine::Node*>(&owners[i]); };
+    auto* looping = AudioPlayer::createWithAutorelease(owner(0));
+    looping->loop = true;
+    auto* plain = AudioPlayer::create(owner(1));
+    auto* selfFreeing = AudioPlayer::createWithAutorelease(owner(2));
+    const auto loopingHandle = looping->handle();
+    const auto selfFreeingHandle = selfFreeing->handle();
+    for (auto* player : {looping, plain, selfFreeing}) {
+        player->playFile("missing.m4a");
+    }
+    scripted.finishPlayback(loopingHandle);
+    scripted.finishPlayback(plain->handle());
+    scripted.finishPlayback(selfFreeingHandle);
+    engine::runPendingMainThreadTasks();
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(looping));
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(plain));
+    EXPECT_FALSE(AudioPlayer::isPlayerExist(selfFreeing));
+    EXPECT_EQ(scripted.livePlayers().count(selfFreeingHandle), 0u);
+
+    AudioPlayer::endPlayEvent(selfFreeingHandle);  // late event for a freed player: ignored
+    EXPECT_EQ(AudioPlayer::registeredPlayers().size(), 2u);
+}
+
+TEST_F(AudioPlayerTest, ANewPlayerFreesTheSelfFreeingPlayersOfItsOwnerOnly) {
+    int owners[2];
+    auto* first = reinterpret_cast<engine::Node*>(&owners[0]);
+    auto* second = reinterpret_cast<engine::Node*>(&owners[1]);
+    auto* mine = AudioPlayer::createWithAutorelease(first);
+    const auto mineHandle = std::to_string(mine->handle());
+    auto* other = AudioPlayer::createWithAutorelease(second);
+    auto* kept = AudioPlayer::create(first);
+    EXPECT_FALSE(AudioPlayer::isPlayerExist(mine));
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(other));
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(kept));
+    EXPECT_EQ(scripted.callsNamed("dealloc"), (std::vector<Call>{{"dealloc", {mineHandle}}}));
+}
+
+TEST_F(AudioPlayerTest, PlaySoundOfStoredSoundsKeepsOnlyOneHostPlayer) {
+    auto* cache = LessonDownloader::getInstance();
+    cache->saveContent(5, "http://h/a.m4a", std::string("a"));
+    cache->saveContent(5, "http://h/b.m4a", std::string("b"));
+    int done = 0;
+    AudioHelper::playSound(5, "http://h/a.m4a", [&] { ++done; });
+    AudioHelper::playSound(5, "http://h/b.m4a", [&] { ++done; });
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(scripted.livePlayers().size(), 1u);
+    EXPECT_EQ(scripted.callsNamed("createWithFile").back().args[1],
+              cache->getContentFullPath(5, "http://h/b.m4a"));
+    EXPECT_EQ(scripted.callsNamed("dealloc").size(), 1u);
+
+    AudioHelper::playSound(5, "", [&] { ++done; });
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(scripted.callsNamed("createWithFile").size(), 2u);
+}
+
+TEST_F(AudioPlayerTest, PlaySoundFetchesStoresAndPlaysButIgnoresAFailedFetch) {
+    FakeMediaServer server;
+    server.addFile("/hello.m4a", bytes(900));
+    auto* cache = LessonDownloader::getInstance();
+    bool fetched = false;
+    AudioHelper::playSound(9, server.url("/hello.m4a"), [&] { fetched = true; });
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return fetched; }));
+    const std::string stored = cache->getContentFullPath(9, server.url("/hello.m4a"));
+    EXPECT_EQ(engine::FileSystem::getInstance().getDataFromFile(stored).size(), 900u);
+    EXPECT_EQ(scripted.callsNamed("createWithFile").back().args[1], stored);
+
+    scripted.clearCalls();
+    bool missingDone = false;
+    AudioHelper::playSound(9, server.url("/missing.m4a"), [&] { missingDone = true; });
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
+        return server.requestCount("/missing.m4a") == 0 && server.requestOrder().size() == 2;
+    }));
+    engine::HttpClient::destroyInstance();  // the reply has been handled or never will be
+    engine::runPendingMainThreadTasks();
+    EXPECT_FALSE(missingDone);
+    EXPECT_EQ(cache->getContentFullPath(9, server.url("/missing.m4a")), "");
+    EXPECT_TRUE(scripted.callsNamed("createWithFile").empty());
+}
+
+}  // namespace
