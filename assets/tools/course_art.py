@@ -1,8 +1,9 @@
 """Course pictures: the start preview of every course and the picture of every theme.
 
-Each course takes a colour scheme by its place in the course list; each theme takes a motif by
-its number. Theme pictures exist twice: "<key>_preview/theme-N.png" at full size and
-"<key>_preview_lr/theme-N.png" for low-resolution screens, 1.75 times smaller.
+Each course takes a colour scheme by its place in the course list; each theme takes the motif its
+title names, else one by its number. Theme pictures exist twice: "<key>_preview/theme-N.png" at
+the full design width and "<key>_preview_lr/theme-N.png" for low-resolution screens at two
+thirds of it.
 """
 from dataclasses import replace
 from xml.sax.saxutils import escape
@@ -31,7 +32,7 @@ KEYWORDS = [  # word stems of a theme title (lower case) and the motif that show
     (("музык", "песн", "кино", "хобби"), "music"),
 ]
 THEME = (1536, 640)
-THEME_LR = (878, 366)
+THEME_LR = (1024, 427)
 PREVIEW = (1000, 360)
 THEME_POSES = [mascot.WAVING, mascot.idle(0.0), mascot.answ_cor_2(0.6), mascot.look(0.25)]
 
