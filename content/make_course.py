@@ -156,30 +156,36 @@ def run(command, stdin=None):
         raise CourseError(f"{command[0]} failed: {result.stderr.decode(errors='replace')}")
 
 
-def ssml(text, voice):
-    """Teacher speech: Russian text with English examples read by the English voice."""
+def voice_segments(text, voice):
+    """Teacher speech is Russian with English examples: the English runs get the English voice."""
     if voice == ENGLISH_VOICE:
-        return None
-    parts, last = [], 0
+        return [(voice, text)]
+    segments, last = [], 0
     for match in LATIN_RUN.finditer(text):
-        parts.append(xml_escape(text[last:match.start()]))
-        parts.append(f'<voice name="{ENGLISH_VOICE}">{xml_escape(match.group())}</voice>')
+        segments += [(voice, text[last:match.start()]), (ENGLISH_VOICE, match.group())]
         last = match.end()
-    parts.append(xml_escape(text[last:]))
-    return "<speak>" + "".join(parts) + "</speak>"
-
-
-def xml_escape(text):
-    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    segments.append((voice, text[last:]))
+    return [(v, t) for v, t in segments if t.strip(" ,.!?:;—-")] or [(voice, text or ".")]
 
 
 def speak(text, voice, speed, wav):
-    """Text goes through standard input, so that no text is ever taken for an option."""
-    markup = ssml(text, voice)
-    command = ["espeak-ng", "-v", voice, "-s", str(speed), "-w", str(wav), "--stdin"]
-    if markup is not None:
-        command.append("-m")
-    run(command, (markup or text).encode())
+    """One wave file of the text; segments in other voices are joined sample by sample (espeak-ng
+    writes every voice as 22050 Hz mono 16-bit). Text goes through standard input, so that no
+    text is ever taken for an option."""
+    parts = []
+    for index, (segment_voice, segment) in enumerate(voice_segments(text, voice)):
+        part = wav.with_name(f"{wav.stem}.{index}.wav")
+        run(["espeak-ng", "-v", segment_voice, "-s", str(speed), "-w", str(part), "--stdin"],
+            segment.encode())
+        parts.append(part)
+    with wave.open(str(wav), "wb") as out:
+        for index, part in enumerate(parts):
+            with wave.open(str(part)) as w:
+                if index == 0:
+                    out.setparams(w.getparams())
+                elif w.getparams()[:3] != out.getparams()[:3]:
+                    raise CourseError(f"espeak-ng voices write different formats: {text!r}")
+                out.writeframes(w.readframes(w.getnframes()))
 
 
 def wav_seconds(wav):
