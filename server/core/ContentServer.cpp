@@ -22,6 +22,7 @@ namespace server {
 namespace {
 
 constexpr size_t kMaxUploadBytes = 10 * 1024 * 1024;
+constexpr time_t kKeepAliveSeconds = 1;
 
 }  // namespace
 
@@ -101,6 +102,8 @@ bool ContentServer::start(std::string& error) {
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
                                       s.faults, mediaRoot, secure});
     s.http->set_payload_max_length(kMaxUploadBytes);
+    // Idle keep-alive connections hold a worker, and `stop` waits for them: keep it short.
+    s.http->set_keep_alive_timeout(kKeepAliveSeconds);
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials.
         engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);

@@ -1,0 +1,182 @@
+#include "server/launcher/EmbeddedServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <thread>
+
+#include "engine/base/Log.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kReadyPrefix = "listening on ";
+constexpr auto kStopGrace = std::chrono::seconds(3);
+
+}  // namespace
+
+EmbeddedServer::EmbeddedServer(Config config) : config_(std::move(config)) {}
+
+EmbeddedServer::~EmbeddedServer() {
+    stop();
+}
+
+std::string EmbeddedServer::defaultExecutable() {
+    return ZINTRA_SERVER_EXECUTABLE;
+}
+
+std::string EmbeddedServer::url() const {
+    return "http://127.0.0.1:" + std::to_string(config_.port);
+}
+
+bool EmbeddedServer::probe(int port, std::chrono::milliseconds timeout) {
+    httplib::Client client("127.0.0.1", port);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds);
+    client.set_connection_timeout(seconds.count(), micros.count());
+    client.set_read_timeout(seconds.count(), micros.count());
+    const auto reply = client.Get("/api/server.php");
+    return reply && reply->status == 200 &&
+           reply->body.find("\"server\":\"zintra-server\"") != std::string::npos;
+}
+
+bool EmbeddedServer::start(std::string& error) {
+    if (child_ > 0) {
+        return true;
+    }
+    if (probe(config_.port, std::chrono::milliseconds(500))) {
+        engine::logf("EmbeddedServer: using the server already running on %s", url().c_str());
+        return true;
+    }
+    return spawnChild(error);
+}
+
+bool EmbeddedServer::spawnChild(std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(config_.dataDir, ec);
+    const std::filesystem::path data(config_.dataDir);
+    const std::string executable =
+        config_.executable.empty() ? defaultExecutable() : config_.executable;
+    std::vector<std::string> args = {executable,
+                                     "--port",
+                                     std::to_string(config_.port),
+                                     "--host",
+                                     "127.0.0.1",
+                                     "--db",
+                                     (data / "zintra-server.sqlite").string()};
+    if (!config_.contentDir.empty()) {
+        args.insert(args.end(), {"--content", config_.contentDir});
+    }
+    args.insert(args.end(), config_.extraArgs.begin(), config_.extraArgs.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const std::string logPath = (data / "zintra-server.log").string();
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = "cannot create a pipe for the server";
+        return false;
+    }
+    const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Child: only async-signal-safe calls until exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        const int nullFd = open("/dev/null", O_RDONLY);
+        dup2(nullFd, STDIN_FILENO);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(logFd >= 0 ? logFd : nullFd, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (logFd >= 0) {
+        close(logFd);
+    }
+    if (pid < 0) {
+        close(pipeFds[0]);
+        error = "cannot start " + executable;
+        return false;
+    }
+    child_ = pid;
+    const bool ready = waitForReadyLine(pipeFds[0], error);
+    close(pipeFds[0]);
+    if (!ready) {
+        stop();
+        return false;
+    }
+    engine::logf("EmbeddedServer: started zintra-server on %s", url().c_str());
+    return true;
+}
+
+bool EmbeddedServer::waitForReadyLine(int readFd, std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + config_.readyTimeout;
+    std::string line;
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            error = "the server did not get ready in time (see zintra-server.log)";
+            return false;
+        }
+        pollfd fd{readFd, POLLIN, 0};
+        const int polled = poll(&fd, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t got = read(readFd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            error = "the server stopped before it was ready (see zintra-server.log)";
+            return false;
+        }
+        line.append(buffer, static_cast<size_t>(got));
+    }
+    if (line.rfind(kReadyPrefix, 0) != 0) {
+        error = "the server printed no ready line";
+        return false;
+    }
+    return true;
+}
+
+void EmbeddedServer::stop() {
+    if (child_ <= 0) {
+        return;
+    }
+    kill(child_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    int status = 0;
+    while (waitpid(child_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    child_ = -1;
+}
+
+}  // namespace server

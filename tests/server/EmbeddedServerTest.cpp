@@ -1,0 +1,110 @@
+#include "server/launcher/EmbeddedServer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ServerTestSupport.h"
+
+namespace server_testing {
+namespace {
+
+// A loopback socket bound to a port the system picked; `release` frees the port for the
+// launcher, `listen` keeps it taken by a program that is not our server.
+class LoopbackPort {
+public:
+    LoopbackPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() { release(); }
+    int port() const { return port_; }
+    void listenWithoutAnswering() { ::listen(fd_, 4); }
+    void release() {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+class EmbeddedServerTest : public ::testing::Test {
+protected:
+    server::EmbeddedServer::Config config(int port) {
+        server::EmbeddedServer::Config c;
+        c.port = port;
+        c.dataDir = data_.file("app-data");
+        c.contentDir = course_.root();
+        return c;
+    }
+
+    CourseFixture course_;
+    testing_support::TempDir data_;
+};
+
+TEST_F(EmbeddedServerTest, StartsTheServerOnItsPortAndStopsItWhenDestroyed) {
+    LoopbackPort port;
+    port.release();
+    {
+        server::EmbeddedServer embedded(config(port.port()));
+        std::string error;
+        ASSERT_TRUE(embedded.start(error)) << error;
+        EXPECT_TRUE(embedded.ownsProcess());
+        EXPECT_EQ(embedded.url(), "http://127.0.0.1:" + std::to_string(port.port()));
+        HttpClient http;
+        EXPECT_EQ(http.get(embedded.url() + "/api/teacher/get_lesson.php?id=12").status, 200);
+        EXPECT_TRUE(std::filesystem::exists(data_.file("app-data/zintra-server.sqlite")));
+    }
+    EXPECT_FALSE(server::EmbeddedServer::probe(port.port(), std::chrono::milliseconds(300)));
+}
+
+TEST_F(EmbeddedServerTest, ReusesAServerThatAlreadyRunsOnThePort) {
+    LoopbackPort port;
+    port.release();
+    server::EmbeddedServer first(config(port.port()));
+    std::string error;
+    ASSERT_TRUE(first.start(error)) << error;
+
+    server::EmbeddedServer second(config(port.port()));
+    ASSERT_TRUE(second.start(error)) << error;
+    EXPECT_FALSE(second.ownsProcess());
+    second.stop();
+    EXPECT_TRUE(server::EmbeddedServer::probe(port.port(), std::chrono::seconds(2)));
+}
+
+TEST_F(EmbeddedServerTest, FailsWhenAnotherProgramHoldsThePort) {
+    LoopbackPort port;
+    port.listenWithoutAnswering();
+    server::EmbeddedServer embedded(config(port.port()));
+    std::string error;
+    EXPECT_FALSE(embedded.start(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(embedded.ownsProcess());
+}
+
+TEST_F(EmbeddedServerTest, FailsWhenTheExecutableCannotServe) {
+    LoopbackPort port;
+    port.release();
+    auto c = config(port.port());
+    c.executable = "/bin/false";
+    server::EmbeddedServer embedded(c);
+    std::string error;
+    EXPECT_FALSE(embedded.start(error));
+    EXPECT_NE(error.find("stopped before it was ready"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace server_testing

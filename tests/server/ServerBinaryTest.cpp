@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ServerProcess.h"
+#include "ServerTestSupport.h"
+
+namespace server_testing {
+namespace {
+
+constexpr const char* kReadyPrefix = "listening on http://127.0.0.1:";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ServerBinaryTest, PrintsTheReadyLineServesAndStopsOnSigterm) {
+    CourseFixture course;
+    ServerProcess process({"--port", "0", "--content", course.root(), "--db", course.dbPath()},
+                          course.root() + "stderr.txt");
+    const std::string line = process.readLine();
+    ASSERT_EQ(line.rfind(kReadyPrefix, 0), 0u) << line;
+    const std::string url = line.substr(std::string("listening on ").size());
+
+    HttpClient http;
+    EXPECT_EQ(http.get(url + "/api/server.php").status, 200);
+    // Credentials travel in queries; none of them, nor the shared secrets, reach the log.
+    const std::string encrypted = base64Encrypted("demo");
+    http.get(url + "/api/auth.php" + statsString() + "&email=" +
+             encryptedQueryValue("demo@example.com") + "&password=" + curlEscaped(encrypted));
+    EXPECT_EQ(process.terminate(), 0);
+
+    const std::string log = readFile(course.root() + "stderr.txt");
+    EXPECT_NE(log.find("server: GET /api/auth.php 200"), std::string::npos) << log;
+    for (const std::string& secret : {encrypted, appKey(), appSalt(), curlEscaped(encrypted)}) {
+        EXPECT_EQ(log.find(secret), std::string::npos);
+    }
+}
+
+TEST(ServerBinaryTest, RefusesBadOptionsWithoutAReadyLine) {
+    CourseFixture course;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "abc"},
+        {"--port", "70000"},
+        {"--bogus", "1"},
+        {"--port"},
+        {"--tls-cert", "cert.pem"},
+        {"--faults", "all:boom=1"},
+        {"--set", "encryption_key=short"},
+        {"--settings", course.root() + "missing.conf"},
+        {"--content", course.root() + "nowhere"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        std::vector<std::string> all = {"--port",      "0",    "--content",
+                                        course.root(), "--db", course.dbPath()};
+        all.insert(all.end(), args.begin(), args.end());
+        ServerProcess process(all, course.root() + "stderr.txt");
+        EXPECT_EQ(process.readLine(), "");
+        EXPECT_NE(process.waitForExit(), 0);
+    }
+}
+
+TEST(ServerBinaryTest, ServesTheSampleCourse) {
+    const std::string content = ZINTRA_BINARY_DIR "/content";
+    if (!std::filesystem::exists(content + "/catalog/course_list.json")) {
+        GTEST_SKIP() << "the sample course is not built";
+    }
+    testing_support::TempDir data;
+    ServerProcess process({"--port", "0", "--db", data.file("server.sqlite")},
+                          data.file("stderr.txt"));
+    const std::string line = process.readLine();
+    ASSERT_EQ(line.rfind(kReadyPrefix, 0), 0u) << line << readFile(data.file("stderr.txt"));
+    const std::string url = line.substr(std::string("listening on ").size());
+    HttpClient http;
+
+    rapidjson::Document list;
+    list.Parse(http.get(url + "/api/teacher/get_level_list.php").body);
+    ASSERT_TRUE(list.IsArray());
+    ASSERT_GE(list.Size(), 2u);
+    for (const auto& preview : list.GetArray()) {
+        SCOPED_TRACE(preview["key"].GetString());
+        rapidjson::Document level;
+        level.Parse(http.get(url + "/api/teacher/get_level.php?level=" +
+                             curlEscaped(preview["key"].GetString()))
+                        .body);
+        ASSERT_TRUE(level.IsObject());
+        ASSERT_TRUE(level["blocks"].IsArray());
+        EXPECT_GE(level["blocks"].Size(), 3u);
+        EXPECT_TRUE(level["config"].IsObject());
+    }
+    rapidjson::Document level;
+    level.Parse(http.get(url + "/api/teacher/get_level.php?level=" +
+                         curlEscaped(list[0]["key"].GetString()))
+                    .body);
+    const auto& entry = level["blocks"][0]["lessons"][0];
+    const std::string lessonId = entry["lesson_id"].IsInt()
+                                     ? std::to_string(entry["lesson_id"].GetInt())
+                                     : entry["lesson_id"].GetString();
+    rapidjson::Document lesson;
+    lesson.Parse(http.get(url + "/api/teacher/get_lesson.php?id=" + lessonId).body);
+    ASSERT_TRUE(lesson.IsObject());
+    ASSERT_TRUE(lesson["knowledges"].IsArray());
+    ASSERT_GE(lesson["knowledges"].Size(), 1u);
+    const std::string video = lesson["knowledges"][0]["video_url"].GetString();
+    ASSERT_EQ(video.rfind(url + "/media/", 0), 0u) << video;
+    const auto media = http.get(video, {"Range: bytes=0-0"});
+    EXPECT_EQ(media.status, 206);
+    EXPECT_EQ(media.body.size(), 1u);
+}
+
+}  // namespace
+}  // namespace server_testing
