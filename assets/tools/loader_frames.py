@@ -6,7 +6,8 @@ import math
 
 from sheets import Frame
 
-FRAME = (64, 64)  # the sprite scales itself by 2
+FRAME = (64, 64)  # design box of a frame
+PIXELS = (72, 72)  # a frame in the sheet; the sprite scales itself by 2, so it shows 144 wide
 COUNT = 36
 
 

@@ -1,7 +1,8 @@
 """Builds the app's resources folder from the sources in assets/.
 
     make_resources.py --source assets --catalog content/catalog --out build/resources
-                      --work build/assets/work [--stamp FILE]
+                      --work build/assets/work --fonts /usr/share/fonts/truetype/open-sans
+                      [--stamp FILE]
 
 Writes every file of manifest.txt (and the pictures of every course of the catalogue) at its path
 under --out, whose search folders are assets/ and login_res/. Fails when the manifest and the
@@ -22,7 +23,6 @@ import sheets
 from pictures import PICTURES
 from render import Job, Templates, document, render_all
 
-FONTS = Path("/usr/share/fonts/truetype/open-sans")
 FONT_FILES = {  # file the code names: member of the Open Sans family
     "assets/fonts/font1.ttf": "OpenSans-Regular.ttf",
     "assets/fonts/font1i.ttf": "OpenSans-Italic.ttf",
@@ -76,6 +76,7 @@ def main():
     parser.add_argument("--catalog", type=Path, required=True)
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True)
+    parser.add_argument("--fonts", type=Path, required=True, help="folder of the Open Sans files")
     parser.add_argument("--stamp", type=Path)
     args = parser.parse_args()
 
@@ -88,7 +89,7 @@ def main():
     sheet_jobs, texts = mascot_sheets(templates)
     loader_job, texts["assets/animations/loader.plist"] = sheets.sheet(
         "assets/animations/loader", loader_frames.frames(templates), loader_frames.FRAME,
-        (loader_frames.FRAME[0] * 2, loader_frames.FRAME[1] * 2))
+        loader_frames.PIXELS)
     jobs += sheet_jobs + [loader_job]
 
     made = {job.path for job in jobs} | set(texts) | set(FONT_FILES) | set(COPIED)
@@ -104,7 +105,7 @@ def main():
     for path, text in texts.items():
         _write_if_changed(args.out / path, text)
     for path, name in FONT_FILES.items():
-        _copy_if_changed(FONTS / name, args.out / path)
+        _copy_if_changed(args.fonts / name, args.out / path)
     for path, source in COPIED.items():
         _copy_if_changed(args.source / source, args.out / path)
     _remove_stale(args.out, args.work / "made.txt", made)

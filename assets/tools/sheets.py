@@ -25,7 +25,7 @@ def _grid(count: int):
 
 def plist(texture: str, size, rects) -> str:
     """The property list the engine reads: rects are (name, x, y, w, h) in pixels."""
-    parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+    parts = ['<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>'
              '<key>frames</key><dict>']
     for name, x, y, w, h in rects:
         parts.append(f'<key>{name}</key><dict>'
