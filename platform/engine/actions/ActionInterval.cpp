@@ -5,8 +5,7 @@
 namespace engine {
 
 RefPtr<FiniteTimeAction> FiniteTimeAction::cloneFinite() const {
-    RefPtr<Action> copy = clone();
-    return RefPtr<FiniteTimeAction>(static_cast<FiniteTimeAction*>(copy.get()));
+    return staticRefCast<FiniteTimeAction>(clone());
 }
 
 void ActionInterval::startWithTarget(Node* target) {

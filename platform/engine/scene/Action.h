@@ -39,7 +39,9 @@ protected:
     Action() = default;
     // For clone(): gives `copy` this action's tag.
     RefPtr<Action> tagged(RefPtr<Action> copy) const {
-        copy->setTag(tag_);
+        if (copy) {
+            copy->setTag(tag_);
+        }
         return copy;
     }
 

@@ -107,6 +107,16 @@ RefPtr<T> adoptRef(T* object) {
     return RefPtr<T>::adopt(object);
 }
 
+// Casts between RefPtrs of related types; dynamicRefCast yields null when `object` is not a T.
+template <typename T, typename U>
+RefPtr<T> staticRefCast(const RefPtr<U>& object) {
+    return RefPtr<T>(static_cast<T*>(object.get()));
+}
+template <typename T, typename U>
+RefPtr<T> dynamicRefCast(const RefPtr<U>& object) {
+    return RefPtr<T>(dynamic_cast<T*>(object.get()));
+}
+
 // A reference that does not keep the object alive; `lock` yields null once it has died.
 // Used where a registry must not own what it points at (touch listeners and their nodes,
 // replies that may outlive a popup).
