@@ -115,7 +115,9 @@ def check_code(resources: Path, roots, frame_names):
         if literal in WRITTEN_AT_RUN_TIME or literal in frame_names:
             continue
         if find_resource(resources, literal) is None:
-            problems.append(f"{where}: \"{literal}\" is loaded but not among the resources")
+            problems.append(f"{where}: \"{literal}\" is not among the resources (add it to "
+                            "assets/manifest.txt, or to WRITTEN_AT_RUN_TIME here when the app "
+                            "writes it itself)")
     return problems
 
 
