@@ -26,6 +26,7 @@ LOADER_FRAMES = [f"Loader{n}.png" for n in range(1, 37)]
 MASCOT_VARIANTS = ("", "2", "3")
 MASCOT_ANIMATIONS = ("_idle", "_idle_1", "_look", "_answ_cor_1", "_answ_cor_2", "_answ_incor_1",
                      "_answ_incor_2", "_speak_1", "_speak_2")
+SD_SCALE = 1.75
 RECT = re.compile(r"^\{\{(-?\d+),(-?\d+)\},\{(\d+),(\d+)\}\}$")
 SIZE = re.compile(r"^\{(\d+),(\d+)\}$")
 
@@ -125,7 +126,7 @@ def check_animations(resources: Path, sheets):
     problems = []
     loader = sheets.get(resources / "assets/animations/loader.plist", {})
     problems += [f"loader frame {name} is missing" for name in LOADER_FRAMES if name not in loader]
-    counts = {}
+    counts, sizes = {}, {}
     for folder in ("hd", "sd"):
         for variant in MASCOT_VARIANTS:
             for animation in MASCOT_ANIMATIONS:
@@ -143,8 +144,15 @@ def check_animations(resources: Path, sheets):
                 if len(numbers) < 2:
                     problems.append(f"mascot {folder}/{name}: fewer than two frames")
                 counts.setdefault(name, {})[folder] = len(numbers)
+                if frames:
+                    sizes.setdefault(name, {})[folder] = frames[min(frames)][2:]
     problems += [f"mascot {name}: hd and sd differ in frames {by_folder}"
                  for name, by_folder in counts.items() if len(set(by_folder.values())) > 1]
+    # The sprite scales itself by SD_SCALE on low-resolution screens, so both show one size.
+    for name, by_folder in sizes.items():
+        hd, sd = by_folder.get("hd"), by_folder.get("sd")
+        if hd and sd and any(abs(h - SD_SCALE * s) > 1.5 for h, s in zip(hd, sd)):
+            problems.append(f"mascot {name}: sd frames {sd} are not hd frames {hd} / {SD_SCALE}")
     return problems
 
 

@@ -13,6 +13,7 @@ import catalog  # noqa: E402
 import check_resources  # noqa: E402
 import course_art  # noqa: E402
 import manifest  # noqa: E402
+import mascot  # noqa: E402
 import sheets  # noqa: E402
 
 PNG_2X2 = bytes.fromhex(
@@ -104,7 +105,8 @@ class SheetTest(unittest.TestCase):
                     name = "kovo" + variant + animation
                     for part in range(3):
                         path = resources / f"assets/animations/{folder}/{name}-{part}.plist"
-                        found[path] = {f"{name}/{part * 2 + i:04d}": (0, 0, 1, 1) for i in range(2)}
+                        w, h = (280, 315) if folder == "hd" else (160, 180)
+                        found[path] = {f"{name}/{part * 2 + i:04d}": (0, 0, w, h) for i in range(2)}
         loader = resources / "assets/animations/loader.plist"
         found[loader] = {name: (0, 0, 1, 1) for name in check_resources.LOADER_FRAMES}
         self.assertEqual(check_resources.check_animations(resources, found), [])
@@ -114,6 +116,37 @@ class SheetTest(unittest.TestCase):
         self.assertIn("loader frame Loader36.png is missing", problems)
         self.assertTrue(any("sd/kovo2_look: frames are not" in p for p in problems))
         self.assertTrue(any("kovo2_look: hd and sd differ" in p for p in problems))
+
+    def test_reports_sd_frames_that_do_not_match_the_sprite_scale(self):
+        resources = self.root / "resources"
+        found = {}
+        for folder, size in (("hd", (280, 315)), ("sd", (200, 180))):
+            for part in range(3):
+                path = resources / f"assets/animations/{folder}/kovo_idle-{part}.plist"
+                found[path] = {f"kovo_idle/{part:04d}": (0, 0) + size}
+        problems = check_resources.check_animations(resources, found)
+        self.assertTrue(any("kovo_idle: sd frames (200, 180)" in p for p in problems))
+
+
+class GeneratorTest(unittest.TestCase):
+    def test_sheet_frames_lie_apart_inside_the_texture(self):
+        frames = [sheets.Frame(f"a/{i:04d}", "") for i in range(7)]
+        job, text = sheets.sheet("x/a-0", frames, (10, 10), (10, 12))
+        with tempfile.TemporaryDirectory() as folder:
+            png(Path(folder) / "a-0.png", job.width, job.height)
+            write(Path(folder) / "a-0.plist", text)
+            rects, _, problems = check_resources.read_sheet(Path(folder) / "a-0.plist")
+        self.assertEqual(problems, [])
+        self.assertEqual(sorted(rects), [f.name for f in frames])
+        boxes = list(rects.values())
+        for i, (x, y, w, h) in enumerate(boxes):
+            for (x2, y2, w2, h2) in boxes[i + 1:]:
+                self.assertTrue(x + w < x2 or x2 + w2 < x or y + h < y2 or y2 + h2 < y)
+
+    def test_animations_split_into_three_consecutive_sheets(self):
+        parts = mascot.split(list(range(40)))
+        self.assertEqual([len(p) for p in parts], [14, 14, 12])
+        self.assertEqual(sum(parts, []), list(range(40)))
 
 
 class CatalogTest(unittest.TestCase):
