@@ -39,6 +39,13 @@ TEST_F(SchedulerTest, TimerHonoursDelayIntervalAndRepeatCount) {
     EXPECT_EQ(firedAt, (std::vector<long>{300 + 15}));
 }
 
+TEST_F(SchedulerTest, EveryFrameTimerAfterADelayFiresOncePerFrame) {
+    node->schedule([this](float) { firedAt.push_back(engine.framesElapsed()); }, 0, 2, 0.5f,
+                   "soon");
+    engine.advanceSeconds(1);
+    EXPECT_EQ(firedAt, (std::vector<long>{30, 31, 32}));
+}
+
 TEST_F(SchedulerTest, LongFrameCatchesUpEveryMissedFiring) {
     int count = 0;
     node->schedule(

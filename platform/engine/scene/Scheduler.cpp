@@ -136,8 +136,8 @@ void Scheduler::fireDue(Timer& timer, double dt) {
         }
         const Callback callback = timer.callback;  // survives the timer being replaced
         callback(static_cast<float>(due > 0 ? due : dt));
-        if (due <= 0) {
-            return;  // an every-frame timer fires once per frame
+        if (timer.interval <= 0) {
+            return;  // an every-frame timer fires once per frame, also after its delay
         }
     }
 }
