@@ -48,6 +48,8 @@ ENCODE_FLAGS = ["-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+b
 AUDIO_FLAGS = ["-c:a", "aac", "-b:a", "24k", "-ac", "1", "-ar", "22050"]
 MARKUP = re.compile(r"</?(?:c1|c2|b|i)>")
 LATIN_RUN = re.compile(r"[A-Za-z][A-Za-z' ,.!?-]*[A-Za-z.!?]|[A-Za-z]")
+SOUND_NAME = re.compile(r"^[a-z0-9_]+$")
+VOICE_NAME = re.compile(r"^[a-z]+(-[a-z]+)*$")
 
 
 class CourseError(Exception):
@@ -85,6 +87,8 @@ def media_references(node):
 
 def word_recipes(words, recipes):
     for key, entry in words.items():
+        if not isinstance(entry, dict) or not isinstance(entry.get("word_en"), str):
+            raise CourseError(f"words.json {key}: an entry needs its word_en")
         for member, speed in WORD_SPEED.items():
             if entry.get(member):
                 add_recipe(recipes, media_path(entry[member], f"words.json {key}"),
@@ -101,6 +105,8 @@ def sound_recipes(table_path, recipes):
             if len(fields) != 3:
                 raise CourseError(f"{table_path}:{number}: expected name, voice and text")
             name, voice, text = fields
+            if not SOUND_NAME.match(name) or not VOICE_NAME.match(voice):
+                raise CourseError(f"{table_path}:{number}: bad name or voice")
             add_recipe(recipes, f"sound/{name}.m4a",
                        {"kind": "speech", "voice": voice, "speed": PHRASE_SPEED, "text": text})
 
@@ -116,9 +122,15 @@ def slide_text(knowledge, lesson):
     return board or lesson.get("name_en", "")
 
 
+def seconds(value):
+    return value if isinstance(value, (int, float)) and not isinstance(value, bool) else 0.0
+
+
 def video_recipes(lesson, recipes, where):
+    if not isinstance(lesson, dict):
+        raise CourseError(f"{where}: a lesson document is an object")
     for knowledge in lesson.get("knowledges", []):
-        appear = [knowledge.get(f"board_text{i}_appear_sec", 0.0) for i in (1, 2, 3)]
+        appear = [seconds(knowledge.get(f"board_text{i}_appear_sec")) for i in (1, 2, 3)]
         for member, (width, height) in VIDEO_SIZES.items():
             url = knowledge.get(member, "")
             if not url:
@@ -149,8 +161,8 @@ def add_recipe(recipes, path, recipe, merge_duration=False):
 # ---- making media --------------------------------------------------------------------------
 
 
-def run(command, stdin=None):
-    result = subprocess.run(command, input=stdin, stdout=subprocess.DEVNULL,
+def run(command, stdin=None, cwd=None):
+    result = subprocess.run(command, input=stdin, cwd=cwd, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
     if result.returncode != 0:
         raise CourseError(f"{command[0]} failed: {result.stderr.decode(errors='replace')}")
@@ -210,6 +222,8 @@ def make_picture(recipe, target, tmp):
 
 
 def drawtext(textfile, font, size, color, y):
+    """textfile is a bare name in the working directory: a path could hold characters that the
+    filter syntax would take for separators."""
     return (f"drawtext=fontfile={FONT_DIR / font}:textfile={textfile}:expansion=none:"
             f"fontsize={size}:fontcolor={color}:line_spacing={size // 4}:"
             f"x=(w-text_w)/2:y={y}")
@@ -220,15 +234,14 @@ def make_video(recipe, target, tmp):
     wav = tmp / "voice.wav"
     speak(recipe["say"], "ru", TEACHER_SPEED, wav)
     duration = max(wav_seconds(wav) + 0.6, recipe["min_duration"])
-    slide, caption = tmp / "slide.txt", tmp / "caption.txt"
-    lines = [textwrap.fill(line, 26) for line in recipe["slide"].splitlines()]
-    slide.write_text("\n".join(lines), encoding="utf-8")
-    caption.write_text(recipe["caption"], encoding="utf-8")
+    lines = [textwrap.fill(line, 24) for line in recipe["slide"].splitlines()]
+    (tmp / "slide.txt").write_text("\n".join(lines), encoding="utf-8")
+    (tmp / "caption.txt").write_text(recipe["caption"], encoding="utf-8")
     band = height // 7
     video = ",".join([
         f"drawbox=x=0:y=ih-{band}:w=iw:h={band}:color=0x1B4D3E:t=fill",
-        drawtext(slide, "OpenSans-Bold.ttf", height // 9, "white", f"(h-{band}-text_h)/2"),
-        drawtext(caption, "OpenSans-Regular.ttf", band // 2, "0xE0E0E0",
+        drawtext("slide.txt", "OpenSans-Bold.ttf", height // 9, "white", f"(h-{band}-text_h)/2"),
+        drawtext("caption.txt", "OpenSans-Regular.ttf", band // 2, "0xE0E0E0",
                  f"h-{band}+({band}-text_h)/2"),
         "format=yuv420p"])
     run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
@@ -237,7 +250,7 @@ def make_video(recipe, target, tmp):
          "-map", "[v]", "-map", "[a]", "-t", f"{duration:.2f}",
          "-c:v", "libx264", "-profile:v", "main", "-preset", "veryfast", "-tune", "stillimage",
          "-crf", "30", *AUDIO_FLAGS, *ENCODE_FLAGS, "-movflags", "+faststart",
-         "-f", "mp4", str(target)])
+         "-f", "mp4", str(target)], cwd=tmp)
 
 
 MAKERS = {"speech": make_speech, "picture": make_picture, "video": make_video}
@@ -289,6 +302,12 @@ def collect_recipes(source):
     return recipes
 
 
+def write_state(path, state):
+    partial = path.with_suffix(".partial")
+    partial.write_text(json.dumps(state, indent=1, sort_keys=True) + "\n", encoding="utf-8")
+    os.replace(partial, path)
+
+
 def build(source, out, jobs):
     copy_catalog(source / "catalog", out / "catalog")
     recipes = collect_recipes(source)
@@ -309,6 +328,9 @@ def build(source, out, jobs):
             if state.get(p) != key(r) or not (media_dir / p).is_file()]
     for p in todo:
         state.pop(p, None)
+    # Written before anything is remade, so that an interrupted build never leaves a file
+    # marked as made from a recipe it was not made from.
+    write_state(state_path, state)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         futures = {pool.submit(make_medium, media_dir, p, recipes[p]): p for p in todo}
         failures = []
@@ -325,8 +347,7 @@ def build(source, out, jobs):
             p.unlink()
         elif p.is_dir() and not any(p.iterdir()):
             p.rmdir()
-    state = {p: k for p, k in state.items() if p in recipes}
-    state_path.write_text(json.dumps(state, indent=1, sort_keys=True) + "\n", encoding="utf-8")
+    write_state(state_path, {p: k for p, k in state.items() if p in recipes})
     if failures:
         raise CourseError("\n".join(sorted(failures)))
     print(f"sample course: {len(todo)} of {len(recipes)} media made")
@@ -336,7 +357,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--out", type=Path, required=True)
-    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
     args = parser.parse_args()
     try:
         build(args.source.resolve(), args.out.resolve(), max(1, args.jobs))

@@ -95,34 +95,40 @@ class MakeCourseTest(unittest.TestCase):
         self.assertEqual(self.build(), "sample course: 1 of 6 media made")
         self.assertFalse((self.tmp / "out" / "media" / "pic" / "blue.jpg").exists())
 
-    def test_refuses_a_reference_without_a_recipe(self):
-        write_json(self.source / "catalog" / "lessons" / "2.json",
-                   {"id": "2", "teacher_img": "/media/pic/green.jpg"})
-        result = run(self.source, self.tmp / "out")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("lessons/2.json: /media/pic/green.jpg", result.stderr)
+    def test_refuses_broken_sources(self):
+        def lesson_with_media(url):
+            return lambda root: write_json(root / "catalog" / "lessons" / "2.json",
+                                           {"id": "2", "teacher_img": url})
 
-    def test_refuses_a_reference_outside_the_media_folder(self):
-        write_json(self.source / "catalog" / "lessons" / "2.json",
-                   {"id": "2", "teacher_img": "/media/../../etc/passwd"})
-        result = run(self.source, self.tmp / "out")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("bad media reference", result.stderr)
+        def second_knowledge_on_the_same_video(root):
+            path = root / "catalog" / "lessons" / "1.json"
+            lesson = json.loads(path.read_text(encoding="utf-8"))
+            lesson["knowledges"].append(dict(lesson["knowledges"][0], id="12",
+                                             video_text="Другой текст."))
+            write_json(path, lesson)
 
-    def test_refuses_a_document_that_does_not_parse(self):
-        (self.source / "catalog" / "words.json").write_text("{\"cat\": ", encoding="utf-8")
-        result = run(self.source, self.tmp / "out")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("words.json", result.stderr)
-
-    def test_refuses_one_video_described_two_ways(self):
-        lesson = json.loads((self.source / "catalog" / "lessons" / "1.json").read_text())
-        other = dict(lesson["knowledges"][0], id="12", video_text="Другой текст.")
-        lesson["knowledges"].append(other)
-        write_json(self.source / "catalog" / "lessons" / "1.json", lesson)
-        result = run(self.source, self.tmp / "out")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("media/video/k11.mp4 is described twice", result.stderr)
+        cases = [
+            ("reference without a recipe", lesson_with_media("/media/pic/green.jpg"),
+             "lessons/2.json: /media/pic/green.jpg"),
+            ("reference outside the media folder", lesson_with_media("/media/../../etc/passwd"),
+             "bad media reference"),
+            ("document that does not parse",
+             lambda root: (root / "catalog" / "words.json").write_text("{\"cat\": "),
+             "words.json"),
+            ("sound named by a path",
+             lambda root: (root / "media" / "sounds.tsv").write_text("../q\tru\tтекст\n"),
+             "bad name or voice"),
+            ("one video described two ways", second_knowledge_on_the_same_video,
+             "media/video/k11.mp4 is described twice"),
+        ]
+        for number, (name, breaks, message) in enumerate(cases):
+            with self.subTest(name):
+                source = self.tmp / f"broken{number}"
+                make_source(source)
+                breaks(source)
+                result = run(source, self.tmp / f"broken{number}-out")
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
 
 
 def main():
