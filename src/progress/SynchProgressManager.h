@@ -1,0 +1,59 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "engine/network/HttpRequest.h"
+#include "progress/SynchQueueFile.h"
+
+// Sends the result of every finished knowledge to the server, one at a time and strictly in
+// the order the results arose, and keeps every result not yet accepted in the file
+// "synch_queue" under the writable path, so that results reached offline or before a crash
+// go out later. The file is rewritten whole and atomically after every change of the queue.
+//
+// A request is accepted when the reply is a JSON object with a member "result" (whatever its
+// value); on any other outcome the same element is sent again after 30 s of engine time (a
+// one-shot timer of the director's scheduler). Nothing is ever dropped but an accepted
+// element; the same knowledge may be queued and sent several times.
+//
+// Created on first use and never destroyed (tests may reset it). Creating it makes the API
+// client prompt the queue after every course document it receives, so the shell creates it
+// at start-up. Main thread only.
+class SynchProgressManager {
+public:
+    using SynchElement = ::SynchElement;
+
+    static constexpr float kRetrySeconds = 30;
+
+    static SynchProgressManager* getInstance();
+    // Tests: forgets the instance (its timer is cancelled); the next getInstance() starts
+    // afresh, reading the file again.
+    static void destroyInstance();
+
+    // Appends the element (loading the file first if needed), rewrites the file, then
+    // processSynchQueue().
+    void addSynchRequest(const SynchElement& element);
+    // Sends the oldest element unless one is in flight; with an empty queue, goes idle.
+    void processSynchQueue();
+
+    // For tests and diagnostics.
+    const std::deque<SynchElement>& queue() const { return queue_; }
+    bool isInFlight() const { return inFlight_; }
+
+private:
+    SynchProgressManager();
+    ~SynchProgressManager();
+    SynchProgressManager(const SynchProgressManager&) = delete;
+    SynchProgressManager& operator=(const SynchProgressManager&) = delete;
+
+    static std::string queueFilePath();
+    void loadQueue();
+    void updateQueue();
+    void sendSynchRequest(const SynchElement& element);
+    void handleReply(const engine::HttpResponse& response);
+    void scheduleRetry();
+
+    std::deque<SynchElement> queue_;
+    bool inFlight_ = false;
+    bool loaded_ = false;
+};

@@ -1,0 +1,167 @@
+#include "progress/SynchProgressManager.h"
+
+#include <gtest/gtest.h>
+
+#include "ApiTestEnvironment.h"
+#include "ScriptedServer.h"
+#include "ServerProcess.h"
+#include "engine/base/Log.h"
+#include "progress/LessonHelper.h"
+#include "support/EngineHarness.h"
+#include "support/Wait.h"
+
+namespace {
+
+const char* const kSyncPath = "/api/teacher/sync.php";
+
+class SynchProgressManagerTest : public ApiTestEnvironment {
+protected:
+    void SetUp() override {
+        ApiTestEnvironment::SetUp();
+        SynchProgressManager::destroyInstance();
+        useServer(server.baseUrl());
+    }
+    void TearDown() override {
+        SynchProgressManager::destroyInstance();
+        ApiTestEnvironment::TearDown();
+    }
+
+    static SynchProgressManager* sync() { return SynchProgressManager::getInstance(); }
+    std::string queueFile() const {
+        return engine::FileSystem::getInstance().getStringFromFile(dir().file("synch_queue"));
+    }
+    bool retryWaiting() {
+        return engine.director().getScheduler().isScheduled("synch_progress_retry", sync());
+    }
+    // Real I/O: waits until the server saw `count` requests and the last reply was handled
+    // (the manager is idle again or waits for its retry).
+    void waitForReply(size_t count) {
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
+            return server.requestCount() >= count && (retryWaiting() || !sync()->isInFlight());
+        }));
+    }
+    static std::string syncQuery(const std::string& atom, const std::string& rank) {
+        return std::string(kSyncPath) + "?atom_id=" + atom + "&completed_rank=" + rank;
+    }
+
+    testing_support::EngineHarness engine;
+    ScriptedServer server;
+};
+
+TEST_F(SynchProgressManagerTest, RetriesTheSameElementEvery30SecondsUntilAccepted) {
+    server.queueReply(kSyncPath, {500, R"({"result": true})", "application/json"});
+    server.queueReply(kSyncPath, {200, "<html><body>Ошибка</body></html>", "text/html"});
+    server.queueReply(kSyncPath, {200, R"({"error": 1})", "application/json"});
+    server.queueReply(kSyncPath, {200, R"({"result": false})", "application/json"});
+    server.setReply(kSyncPath, R"({"result": true})");
+    engine::LogCapture log;
+
+    LessonHelper::synchLessonProgress(1021, 0.75f);
+    LessonHelper::synchLessonProgress(1022, 1.0f);
+    EXPECT_EQ(queueFile(), " 1021 0.75\n1022 1\n");
+    waitForReply(1);
+    EXPECT_TRUE(log.contains("SynchProgressManager file synch_queue doesn't exists!"));
+    EXPECT_TRUE(log.contains("try to synch progress atom_id=1021 ..."));
+    EXPECT_TRUE(log.contains("connection error"));
+
+    for (size_t attempt = 2; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        engine.advanceSeconds(29.5);
+        EXPECT_EQ(server.requestCount(), attempt - 1);
+        engine.advanceSeconds(0.6);
+        waitForReply(attempt);
+        EXPECT_EQ(queueFile(), " 1021 0.75\n1022 1\n");
+    }
+    EXPECT_TRUE(log.contains("synch progress response {\"error\": 1}"));
+    EXPECT_TRUE(log.contains("synch progress response <html><body>Ошибка</body></html>"));
+    EXPECT_TRUE(retryWaiting());
+
+    engine.advanceSeconds(30.1);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{syncQuery("1021", "0.75"), syncQuery("1021", "0.75"),
+                                        syncQuery("1021", "0.75"), syncQuery("1021", "0.75"),
+                                        syncQuery("1022", "1")}));
+    EXPECT_EQ(queueFile(), " ");
+    EXPECT_FALSE(sync()->isInFlight());
+    EXPECT_FALSE(retryWaiting());
+}
+
+TEST_F(SynchProgressManagerTest, NewResultsWaitBehindARetry) {
+    server.queueReply(kSyncPath, {503, "", "text/plain"});
+    server.setReply(kSyncPath, R"({"result": 1})");
+    LessonHelper::synchLessonProgress(1, 0.5f);
+    waitForReply(1);
+    LessonHelper::synchLessonProgress(2, 5.0f / 6.0f);
+    testing_support::runMainThreadUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(queueFile(), " 1 0.5\n2 0.833333\n");
+
+    engine.advanceSeconds(30.1);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{syncQuery("1", "0.5"), syncQuery("1", "0.5"),
+                                        syncQuery("2", "0.833333")}));
+}
+
+TEST_F(SynchProgressManagerTest, QueueOfAnEarlierRunIsSentInOrderAfterARestart) {
+    useServer("http://127.0.0.1:1");
+    LessonHelper::synchLessonProgress(1021, 0.75f);
+    LessonHelper::synchLessonProgress(1022, 1.0f);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return retryWaiting(); }));
+    EXPECT_EQ(queueFile(), " 1021 0.75\n1022 1\n");
+
+    // A new run: the queue comes back from the file, prompted by a course reply.
+    SynchProgressManager::destroyInstance();
+    ApiManager::destroyInstance();
+    useServer(server.baseUrl());
+    server.setReply(kSyncPath, R"({"result": true})");
+    server.setReply("/api/teacher/get_level.php", R"({"blocks": []})");
+    engine::LogCapture log;
+    sync();  // created at start-up, so that course replies prompt it
+    ApiManager::getInstance()->requestCourse(
+        "a1", [] {}, [] {}, false);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return queueFile() == " "; }));
+    EXPECT_TRUE(log.contains("Loaded synch request from file : 1021 0.750000"));
+    EXPECT_TRUE(log.contains("Loaded synch request from file : 1022 1.000000"));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{"/api/teacher/get_level.php?level=a1",
+                                        syncQuery("1021", "0.75"), syncQuery("1022", "1")}));
+    EXPECT_EQ(queueFile(), " ");
+}
+
+TEST_F(SynchProgressManagerTest, FirstElementWithoutAFileIsSentExactlyOnce) {
+    server.setReply(kSyncPath, R"({"result": true})");
+    LessonHelper::synchLessonProgress(7, 1.0f);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    sync()->processSynchQueue();
+    engine.advanceSeconds(61);
+    testing_support::runMainThreadUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requests(), std::vector<std::string>{syncQuery("7", "1")});
+}
+
+TEST_F(SynchProgressManagerTest, AcceptedByARealServerAfterItsFaults) {
+    const std::vector<std::vector<std::string>> faultyThenGood = {
+        {"--faults", "sync.php:error=1"}, {"--faults", "sync.php:html=1"}, {}};
+    LessonHelper::synchLessonProgress(31, 0.5f);  // the scripted server answers 404
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return retryWaiting(); }));
+    for (size_t phase = 0; phase < faultyThenGood.size(); ++phase) {
+        SCOPED_TRACE(phase);
+        testing_support::TempDir serverDir;
+        ServerProcess real(serverDir.path(), faultyThenGood[phase]);
+        ASSERT_TRUE(real.ok()) << real.error();
+        useServer(real.url());
+        // The base URL is read for every request: the next attempt goes to this server.
+        engine.advanceSeconds(30.1);
+        if (phase + 1 < faultyThenGood.size()) {
+            ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return retryWaiting(); }));
+            EXPECT_EQ(queueFile(), " 31 0.5\n");
+        } else {
+            ASSERT_TRUE(
+                testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+            EXPECT_EQ(queueFile(), " ");
+        }
+    }
+}
+
+}  // namespace
