@@ -190,7 +190,8 @@ void EventDispatcher::dispatch(Phase phase, const Touch& touch) {
                 continue;  // removed by an earlier callback of this event
             }
             auto* listener = static_cast<TouchListenerOneByOne*>(active.listener.get());
-            if (listener->onTouchBegan && listener->onTouchBegan(touch)) {
+            const auto began = listener->onTouchBegan;  // the listener may replace its callbacks
+            if (began && began(touch)) {
                 claims_[touch.getId()].push_back(active.listener);
                 if (listener->isSwallowTouches()) {
                     swallowed = true;
