@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A program run as a child process for crash and integration tests: its standard output comes
+// through a pipe (read line by line with a bound), its standard error goes to the test's own.
+// The child is killed (SIGKILL) and reaped on destruction if it still runs.
+class ChildProcess {
+public:
+    // `argv[0]` is the program's path.
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // The next line of standard output, without its "\n"; "" when the bound passed or the
+    // output ended first.
+    std::string readLine(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // SIGKILL and reap.
+    void kill();
+    // Waits for the child to end by itself; its exit code, or -1 after the bound (the child
+    // then still runs) or when it died of a signal.
+    int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+private:
+    pid_t pid_ = -1;
+    int stdoutFd_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace testing_support
