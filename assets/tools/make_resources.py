@@ -131,6 +131,10 @@ def _remove_stale(out: Path, record: Path, made):
     previous = set(record.read_text().split("\n")) if record.exists() else set()
     for path in sorted(previous - made - {""}):
         (out / path).unlink(missing_ok=True)
+        folder = (out / path).parent
+        while folder != out and folder.is_dir() and not any(folder.iterdir()):
+            folder.rmdir()
+            folder = folder.parent
     record.parent.mkdir(parents=True, exist_ok=True)
     record.write_text("\n".join(sorted(made)) + "\n")
 
