@@ -104,6 +104,9 @@ bool ContentServer::start(std::string& error) {
     s.http->set_payload_max_length(kMaxUploadBytes);
     // Idle keep-alive connections hold a worker, and `stop` waits for them: keep it short.
     s.http->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Headers and body go out in separate writes; without this, delayed ACKs stall each
+    // keep-alive reply by tens of milliseconds.
+    s.http->set_tcp_nodelay(true);
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials.
         engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);
