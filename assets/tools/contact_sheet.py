@@ -14,7 +14,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-import mascot
+sys.dont_write_bytecode = True  # the module below lives in the source tree: no caches there
+import mascot  # noqa: E402
 
 WIDTH = 1840
 CELL = 230
@@ -126,9 +127,10 @@ def _frame(resources, folder, name, number, x, y, height):
         rect = _frames(sheet.with_suffix(".plist")).get(f"{name}/{number:04d}")
         if rect:
             fx, fy, fw, fh = rect
-            w, h = _size(sheet.with_suffix(".png"))
+            texture = sheet.with_suffix(".png")
+            w, h = _size(texture)
             return (f'<svg x="{x}" y="{y}" width="{height * fw / fh:.1f}" height="{height}" '
-                    f'viewBox="{fx} {fy} {fw} {fh}"><image href="{_uri(sheet.with_suffix(".png"))}" '
+                    f'viewBox="{fx} {fy} {fw} {fh}"><image href="{_uri(texture)}" '
                     f'width="{w}" height="{h}"/></svg>')
     return ""
 

@@ -21,7 +21,7 @@ SCHEMES = [  # background, darker ground, accent, ink
     ("#D15047", "#9E342D", "#FFC83D", "#6E221D"),
 ]
 MOTIFS = ["chat", "book", "house", "clock", "cup", "globe", "plane", "music", "calendar"]
-KEYWORDS = [  # word stems of a theme title (lower case) and the motif that shows the theme
+KEYWORDS = [  # stems of words of a theme title (lower case) and the motif they call for
     (("аэропорт", "самол", "полёт", "путеш", "поездк"), "plane"),
     (("кафе", "ресторан", "еда", "кофе", "завтрак", "обед", "кухн"), "cup"),
     (("город", "дом", "семь", "квартир"), "house"),
@@ -62,16 +62,17 @@ def preview_svg(templates, scheme, course, level):
     for i in range(6):
         height = 50 + 34 * i
         lit = i < level
-        steps.append(f'<rect x="{110 + 66 * i}" y="{330 - height}" width="58" height="{height + 40}" '
-                     f'rx="12" fill="#FFFFFF" fill-opacity="{0.95 if lit else 0.25}"/>')
+        steps.append(f'<rect x="{110 + 66 * i}" y="{330 - height}" width="58" '
+                     f'height="{height + 40}" rx="12" fill="#FFFFFF" '
+                     f'fill-opacity="{0.95 if lit else 0.25}"/>')
         if lit:
             top = (110 + 66 * i - 10, 330 - height)
     happy = replace(mascot.answ_cor_2(0.6), extra="")
     bird = mascot.placed(templates, happy, top[0] - 46, top[1] - 190, 200)
-    return document(*PREVIEW, templates.fill("course_preview.svg", bg=bg, steps="".join(steps),
-                                             halo_x=top[0] + 43, halo_y=top[1] - 95, mascot=bird,
-                                             letter=escape(course.letter), level=escape(course.level),
-                                             level_size=min(40, int(720 / max(1, len(course.level))))))
+    return document(*PREVIEW, templates.fill(
+        "course_preview.svg", bg=bg, steps="".join(steps), halo_x=top[0] + 43,
+        halo_y=top[1] - 95, mascot=bird, letter=escape(course.letter),
+        level=escape(course.level), level_size=min(40, int(720 / max(1, len(course.level))))))
 
 
 def jobs(templates, courses):

@@ -18,6 +18,6 @@ def frames(templates):
         sweep = 90 + 150 * (0.5 - 0.5 * math.cos(2 * math.pi * t))
         end = math.radians(sweep - 90)
         result.append(Frame(f"Loader{i + 1}.png", templates.fill(
-            "loader.svg", angle=360 * t, large=int(sweep > 180), end_x=f"{32 + 18 * math.cos(end):.2f}",
-            end_y=f"{32 + 18 * math.sin(end):.2f}")))
+            "loader.svg", angle=360 * t, large=int(sweep > 180),
+            end_x=f"{32 + 18 * math.cos(end):.2f}", end_y=f"{32 + 18 * math.sin(end):.2f}")))
     return result

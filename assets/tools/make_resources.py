@@ -14,14 +14,15 @@ import shutil
 import sys
 from pathlib import Path
 
-import catalog
-import course_art
-import loader_frames
-import manifest
-import mascot
-import sheets
-from pictures import PICTURES
-from render import Job, Templates, document, render_all
+sys.dont_write_bytecode = True  # the modules below live in the source tree: no caches there
+import catalog  # noqa: E402
+import course_art  # noqa: E402
+import loader_frames  # noqa: E402
+import manifest  # noqa: E402
+import mascot  # noqa: E402
+import sheets  # noqa: E402
+from pictures import PICTURES  # noqa: E402
+from render import Job, Templates, document, render_all  # noqa: E402
 
 FONT_FILES = {  # file the code names: member of the Open Sans family
     "assets/fonts/font1.ttf": "OpenSans-Regular.ttf",

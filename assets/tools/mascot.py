@@ -59,7 +59,8 @@ def _eyes(pose):
         parts.append(f'<g transform="translate(0 165) scale(1 {open_y:.3f}) translate(0 -165)">'
                      f'<circle cx="{cx}" cy="165" r="28" fill="#FFFFFF"/>'
                      f'<circle cx="{cx + lx:.1f}" cy="{168 + ly:.1f}" r="14" fill="{INK}"/>'
-                     f'<circle cx="{cx + lx + 5:.1f}" cy="{162 + ly:.1f}" r="5" fill="#FFFFFF"/></g>')
+                     f'<circle cx="{cx + lx + 5:.1f}" cy="{162 + ly:.1f}" r="5" '
+                     'fill="#FFFFFF"/></g>')
     return "".join(parts)
 
 
@@ -75,9 +76,10 @@ def _brows(pose):
 
 def _beak(pose):
     drop = 30 * pose.beak
+    jaw = 200 + drop * 0.6  # the lower beak's corners
     return (f'<path d="M124 198 Q140 {206 + drop:.1f} 156 198 Z" fill="#9B3A2A"/>'
-            f'<path d="M126 {200 + drop * 0.6:.1f} Q140 {212 + drop:.1f} 154 {200 + drop * 0.6:.1f} '
-            f'Q140 {204 + drop * 0.6:.1f} 126 {200 + drop * 0.6:.1f} Z" fill="#E08A10"/>'
+            f'<path d="M126 {jaw:.1f} Q140 {212 + drop:.1f} 154 {jaw:.1f} '
+            f'Q140 {4 + jaw:.1f} 126 {jaw:.1f} Z" fill="#E08A10"/>'
             '<path d="M120 190 Q140 182 160 190 L140 206 Z" fill="#F5A623" stroke="#F5A623" '
             'stroke-width="4" stroke-linejoin="round"/>')
 

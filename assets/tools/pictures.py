@@ -112,7 +112,8 @@ PICTURES = {
     # Lesson results and the mascot's popups
     A + "res/star.png": star("#FFC83D", "#F0A91E", 128, 122),
     A + "res/star_outln.png": star("#FFFFFF", "#C9D2D9", 128, 122, sw=7, shine=0),
-    A + "res/smile1.png": ("smile.svg", 240, 240, dict(fill=GREEN, edge="#479A47", mouth=HAPPY_MOUTH)),
+    A + "res/smile1.png": ("smile.svg", 240, 240,
+                           dict(fill=GREEN, edge="#479A47", mouth=HAPPY_MOUTH)),
     A + "res/smile2.png": ("smile.svg", 240, 240, dict(fill=RED, edge="#A63A33", mouth=SAD_MOUTH)),
     # Course list and introduction
     A + "intro/dot.png": dot(BLUE, 12),

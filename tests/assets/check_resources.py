@@ -18,7 +18,10 @@ import xml.etree.ElementTree as ET
 from pathlib import Path
 
 SEARCH_FOLDERS = ("assets", "login_res", "")
-RESOURCE_LITERAL = re.compile(r'"([A-Za-z0-9][A-Za-z0-9_./-]*\.(?:png|jpg|jpeg|plist|txt|ttf|fsh|vsh))"')
+# A name that starts like a path: fragments ("-0.plist", "_start_preview.png", ".png", "/x.png")
+# are pieces of names built at run time and are not checked on their own.
+RESOURCE_LITERAL = re.compile(
+    r'"([A-Za-z0-9][A-Za-z0-9_./-]*\.(?:png|jpg|jpeg|plist|txt|ttf|fsh|vsh))"')
 CODE_SUFFIXES = {".cpp", ".cc", ".h", ".hpp"}
 # Names the app writes itself under its writable path; they are not resources.
 WRITTEN_AT_RUN_TIME = {"screen.png"}
@@ -157,6 +160,7 @@ def check_animations(resources: Path, sheets):
 
 
 def check_manifest(resources: Path, manifest_path: Path, catalog_dir: Path):
+    sys.dont_write_bytecode = True  # the tools folder is a source folder
     sys.path.insert(0, str(manifest_path.parent / "tools"))
     import catalog
     import manifest

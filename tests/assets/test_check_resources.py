@@ -8,6 +8,7 @@ HERE = Path(__file__).resolve().parent
 TOOLS = HERE.parents[1] / "assets" / "tools"
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(TOOLS))
+sys.dont_write_bytecode = True  # the modules below live in the source tree: no caches there
 
 import catalog  # noqa: E402
 import check_resources  # noqa: E402
@@ -81,7 +82,8 @@ class SheetTest(unittest.TestCase):
         return check_resources.read_sheet(self.root / "s.plist")
 
     def test_reads_the_frames_the_generator_writes(self):
-        frames, texture, problems = self.sheet([("a/0000", 0, 0, 32, 32), ("a/0001", 32, 0, 32, 32)])
+        frames, texture, problems = self.sheet([("a/0000", 0, 0, 32, 32),
+                                                ("a/0001", 32, 0, 32, 32)])
         self.assertEqual(problems, [])
         self.assertEqual(frames["a/0001"], (32, 0, 32, 32))
         self.assertEqual(texture.name, "s.png")
