@@ -137,6 +137,8 @@ class Catalogue:
 class SampleCourseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if not (CONTENT / "catalog" / "course_list.json").is_file():
+            raise FileNotFoundError(f"no built course in {CONTENT}: build `sample_course` first")
         cls.cat = Catalogue(CONTENT)
 
     def test_documents_have_the_shapes_the_client_reads(self):
@@ -209,7 +211,8 @@ class SampleCourseTest(unittest.TestCase):
                 self.assertEqual(entry["lesson_name"], lesson["name_ru"])
                 self.assertEqual(entry["num"], lesson["num"])
         listed = [str(e["lesson_id"]) for _, _, e in self.cat.entries()]
-        self.assertEqual(sorted(listed), sorted(self.cat.lessons), "no lesson listed twice or never")
+        self.assertEqual(sorted(listed), sorted(self.cat.lessons),
+                         "each lesson is listed exactly once")
 
     def test_one_talk_lesson_and_one_unpublished_lesson(self):
         talks = [e for _, _, e in self.cat.entries() if e["is_talk"] == "1"]

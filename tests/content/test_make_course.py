@@ -90,7 +90,8 @@ class MakeCourseTest(unittest.TestCase):
     def test_remakes_only_what_changed_and_removes_what_is_gone(self):
         self.build()
         self.assertEqual(self.build(), "sample course: 0 of 7 media made")
-        (self.source / "media" / "sounds.tsv").write_text("q\tru\tПереведите\n", encoding="utf-8")
+        sounds = self.source / "media" / "sounds.tsv"
+        sounds.write_text("q\tru\tПереведите\n", encoding="utf-8")
         (self.source / "media" / "pictures" / "blue.svg").unlink()
         self.assertEqual(self.build(), "sample course: 1 of 6 media made")
         self.assertFalse((self.tmp / "out" / "media" / "pic" / "blue.jpg").exists())
