@@ -1,0 +1,116 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <strings.h>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "engine/base/Log.h"
+#include "engine/image/Image.h"
+
+namespace engine {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+void initCodecsOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+bool surfaceToImage(SDL_Surface* loaded, Image& out) {
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) {
+        return false;
+    }
+    Image image(rgba->w, rgba->h);
+    const auto* source = static_cast<const uint8_t*>(rgba->pixels);
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(image.pixel(0, y), source + static_cast<size_t>(y) * rgba->pitch, rowBytes);
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool hasSuffix(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
+}
+
+}  // namespace
+
+bool ImageCodec::decodeFile(const std::string& path, Image& out) {
+    initCodecsOnce();
+    SurfacePtr loaded(IMG_Load(path.c_str()));
+    if (!loaded || !surfaceToImage(loaded.get(), out)) {
+        logf("Image: cannot decode %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool ImageCodec::decodeBytes(const uint8_t* data, size_t size, Image& out) {
+    initCodecsOnce();
+    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+        log("Image: cannot decode an empty buffer");
+        return false;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SurfacePtr loaded(stream ? IMG_Load_RW(stream, 1) : nullptr);
+    if (!loaded || !surfaceToImage(loaded.get(), out)) {
+        logf("Image: cannot decode %zu bytes: %s", size, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+ImageFormat ImageCodec::formatForPath(const std::string& path) {
+    return hasSuffix(path, ".jpg") || hasSuffix(path, ".jpeg") ? ImageFormat::Jpeg
+                                                               : ImageFormat::Png;
+}
+
+bool ImageCodec::save(const Image& image, const std::string& path, ImageFormat format,
+                      bool keepAlpha, int jpegQuality) {
+    initCodecsOnce();
+    if (image.isEmpty() ||
+        image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+        logf("Image: nothing to save to %s", path.c_str());
+        return false;
+    }
+    const bool alpha = keepAlpha && format == ImageFormat::Png;
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, alpha ? 32 : 24,
+                                       alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24));
+    if (!surface) {
+        logf("Image: cannot save %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    auto* target = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = target + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.pixel(x, y);
+            const int channels = alpha ? 4 : 3;
+            std::memcpy(row + static_cast<size_t>(x) * channels, p, channels);
+        }
+    }
+    const std::string temporary = path + ".tmp";
+    const int result = format == ImageFormat::Jpeg
+                           ? IMG_SaveJPG(surface.get(), temporary.c_str(), jpegQuality)
+                           : IMG_SavePNG(surface.get(), temporary.c_str());
+    if (result != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        logf("Image: cannot save %s: %s", path.c_str(), IMG_GetError());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "engine/text/Label.h"
+
+#include "engine/render/DrawColor.h"
+#include "engine/render/Renderer.h"
+#include "engine/text/LabelTextureCache.h"
+
+namespace engine {
+
+RefPtr<Label> Label::create() {
+    auto label = adoptRef(new Label());
+    return label->init() ? label : nullptr;
+}
+
+RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& font,
+                                          float fontSize, const Size& dimensions,
+                                          TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    auto label = adoptRef(new Label());
+    if (!label->init()) {
+        return nullptr;
+    }
+    label->text_ = text;
+    label->style_.fontName = font;
+    label->style_.fontSize = fontSize;
+    label->style_.dimensions = dimensions;
+    label->style_.hAlignment = hAlignment;
+    label->style_.vAlignment = vAlignment;
+    label->relayout();
+    return label;
+}
+
+RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
+                                   float fontSize, const Size& dimensions,
+                                   TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);
+}
+
+bool Label::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setAnchorPoint({0.5f, 0.5f});
+    relayout();
+    return true;
+}
+
+void Label::relayout() {
+    layout_ = TextLayout::layout(text_, style_);
+    texture_ = nullptr;
+    setContentSize(layout_.size);
+}
+
+void Label::setString(const std::string& text) {
+    if (text != text_) {
+        text_ = text;
+        relayout();
+    }
+}
+
+void Label::setSystemFontName(const std::string& font) {
+    style_.fontName = font;
+    relayout();
+}
+
+void Label::setSystemFontSize(float size) {
+    if (size > 0) {
+        style_.fontSize = size;
+        relayout();
+    }
+}
+
+void Label::setTTFFont(const std::string& fontFile, float size) {
+    style_.fontName = fontFile;
+    if (size > 0) {
+        style_.fontSize = size;
+    }
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    style_.dimensions = Size(std::max(0.0f, width), std::max(0.0f, height));
+    relayout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment alignment) {
+    style_.hAlignment = alignment;
+    texture_ = nullptr;
+}
+
+void Label::setVerticalAlignment(TextVAlignment alignment) {
+    style_.vAlignment = alignment;
+    texture_ = nullptr;
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    setHorizontalAlignment(h);
+    setVerticalAlignment(v);
+}
+
+void Label::setLineHeight(float height) {
+    style_.lineHeight = std::max(0.0f, height);
+    relayout();
+}
+
+void Label::draw(Renderer& renderer, const Transform& nodeToWorld) {
+    if (layout_.lines.empty() || getContentSize().width <= 0 || getContentSize().height <= 0) {
+        return;
+    }
+    const float scale = renderer.getDesignScale();
+    if (!texture_ || textureScale_ != scale) {
+        texture_ = LabelTextureCache::getInstance().textureFor(text_, style_, layout_, scale);
+        textureScale_ = scale;
+    }
+    if (!texture_) {
+        return;
+    }
+    const Color4B node = drawColorOf(*this);
+    Renderer::TexturedQuad quad;
+    quad.texture = texture_.get();
+    quad.source = Rect({}, texture_->getContentSize());
+    quad.quad = Rect({}, Size(static_cast<float>(texture_->getPixelsWide()) / scale,
+                              static_cast<float>(texture_->getPixelsHigh()) / scale));
+    // The picture is whole pixels: its top edge sits at the top of the content box.
+    quad.quad.origin.y = getContentSize().height - quad.quad.size.height;
+    quad.nodeToWorld = nodeToWorld;
+    quad.color = {static_cast<uint8_t>(textColor_.r * node.r / 255),
+                  static_cast<uint8_t>(textColor_.g * node.g / 255),
+                  static_cast<uint8_t>(textColor_.b * node.b / 255),
+                  static_cast<uint8_t>(textColor_.a * node.a / 255)};
+    renderer.drawTexturedQuad(quad);
+}
+
+}  // namespace engine

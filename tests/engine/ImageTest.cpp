@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
+#include "engine/image/Image.h"
+#include "engine/storage/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using engine::Image;
+using engine::ImageCodec;
+using engine::ImageFormat;
+
+Image halfTransparent() {
+    Image image(4, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<uint8_t>(60 * x);
+            p[1] = static_cast<uint8_t>(80 * y);
+            p[2] = 200;
+            p[3] = x < 2 ? 255 : 100;
+        }
+    }
+    return image;
+}
+
+TEST(ImageTest, PngRoundTripKeepsOrDropsAlpha) {
+    testing_support::TempDir dir;
+    const Image original = halfTransparent();
+    for (bool keepAlpha : {true, false}) {
+        SCOPED_TRACE(keepAlpha ? "alpha kept" : "alpha dropped");
+        const std::string path = dir.file(keepAlpha ? "a.png" : "b.png");
+        ASSERT_TRUE(ImageCodec::save(original, path, ImageFormat::Png, keepAlpha));
+        Image loaded;
+        ASSERT_TRUE(ImageCodec::decodeFile(path, loaded));
+        ASSERT_EQ(loaded.width, 4);
+        ASSERT_EQ(loaded.height, 3);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const uint8_t* want = original.pixel(x, y);
+                const uint8_t* got = loaded.pixel(x, y);
+                EXPECT_EQ(got[0], want[0]);
+                EXPECT_EQ(got[1], want[1]);
+                EXPECT_EQ(got[2], want[2]);
+                EXPECT_EQ(got[3], keepAlpha ? want[3] : 255);
+            }
+        }
+    }
+}
+
+TEST(ImageTest, DecodesBytesAndJpeg) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ImageCodec::save(halfTransparent(), dir.file("p.jpg"), ImageFormat::Jpeg));
+    Image jpeg;
+    ASSERT_TRUE(ImageCodec::decodeFile(dir.file("p.jpg"), jpeg));
+    EXPECT_EQ(jpeg.width, 4);
+    EXPECT_EQ(jpeg.pixel(0, 0)[3], 255);
+
+    ASSERT_TRUE(ImageCodec::save(halfTransparent(), dir.file("p.png"), ImageFormat::Png));
+    const auto bytes = engine::FileSystem::getInstance().getDataFromFile(dir.file("p.png"));
+    Image fromBytes;
+    ASSERT_TRUE(ImageCodec::decodeBytes(bytes, fromBytes));
+    EXPECT_EQ(fromBytes.pixel(3, 2)[3], 100);
+}
+
+TEST(ImageTest, GarbageLeavesTheImageAlone) {
+    engine::LogCapture log;
+    Image image(1, 1);
+    const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+    EXPECT_FALSE(ImageCodec::decodeBytes(garbage, image));
+    EXPECT_FALSE(ImageCodec::decodeBytes({}, image));
+    EXPECT_FALSE(ImageCodec::decodeFile("/nonexistent/picture.png", image));
+    EXPECT_EQ(image.width, 1);
+    EXPECT_TRUE(log.containsFragment("Image: cannot decode"));
+}
+
+}  // namespace
