@@ -192,7 +192,16 @@ TEST_F(ActionTest, ActionsWaitWhileTheirNodeIsNotRunningOrTheDirectorIsPaused) {
     engine.advanceSeconds(5);
     EXPECT_FLOAT_EQ(loose->getPositionX(), 25);
     engine.director().resume();
-    engine.advanceFrames(15);
+    engine.advanceFrames(5);
+    EXPECT_NEAR(loose->getPositionX(), 100.0f / 3, 1e-3);
+
+    // In the background the platform may run no frames at all.
+    engine.director().pause();
+    engine.clock().advance(30);
+    engine.director().resume();
+    engine.advanceFrames(5);
+    EXPECT_NEAR(loose->getPositionX(), 250.0f / 6, 1e-3);
+    engine.advanceFrames(5);
     EXPECT_FLOAT_EQ(loose->getPositionX(), 50);
 }
 

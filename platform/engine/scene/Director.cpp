@@ -127,6 +127,10 @@ void Director::pause() {
 }
 
 void Director::resume() {
+    if (paused_) {
+        // Time spent paused (with or without frames) is not handed to the next frame.
+        lastFrameTime_ = clock_->now();
+    }
     paused_ = false;
 }
 

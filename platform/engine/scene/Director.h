@@ -20,8 +20,8 @@ namespace engine {
 // One frame (`mainLoop`), in this order: tasks posted with runOnMainThread, timers, actions,
 // per-frame updates, then drawing through the frame renderer (none: headless, nothing drawn).
 // The frame's delta is the engine clock's time since the previous frame. While paused, a
-// frame runs only the posted tasks and the drawing: engine time spent paused never reaches
-// timers or actions.
+// frame runs only the posted tasks and the drawing, and engine time spent paused (also when
+// the platform runs no frames at all in the background) never reaches timers or actions.
 //
 // Screen metrics: the device profile gives the frame size in pixels and the DPI. The design
 // resolution has a fixed width (1536 by default) and the height that keeps the screen's
