@@ -101,8 +101,9 @@ TEST_F(AudioPlayerTest, NoEndEventFollowsDealloc) {
     host_->play(32);
     ASSERT_TRUE(waitUntilPlaying(31));
     ASSERT_TRUE(waitUntilPlaying(32));
-    // Both reach their end at the same engine moment; 31 is released before its report runs.
-    host_testing::advanceEngine(0.5);
+    // Both reach their end at the same engine moment; 31 is released before any main-thread
+    // task runs, while its end report may already be on its way.
+    engine::PlaybackClock::advance(0.5);
     host_->dealloc(31);
     ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !core_.received.empty(); }));
     engine::runPendingMainThreadTasks();

@@ -127,8 +127,23 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
             return;
         }
         requestedState = state;
-        if (gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE) {
+        const GstStateChangeReturn result = gst_element_set_state(pipeline, state);
+        if (result == GST_STATE_CHANGE_FAILURE) {
             fail("the pipeline refused to start");
+            return;
+        }
+        // Asked to play again before a pause took effect, the pipeline never left PLAYING and
+        // posts no state change: report it from here, in a later task.
+        GstState current = GST_STATE_NULL;
+        if (state == GST_STATE_PLAYING && result == GST_STATE_CHANGE_SUCCESS &&
+            gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS &&
+            current == GST_STATE_PLAYING) {
+            std::weak_ptr<Core> self = weak_from_this();
+            engine::runOnMainThread([self] {
+                if (auto alive = self.lock()) {
+                    alive->onPlaying();
+                }
+            });
         }
     }
 
