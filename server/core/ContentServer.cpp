@@ -84,6 +84,13 @@ bool ContentServer::start(std::string& error) {
     } else {
         s.http = std::make_unique<httplib::Server>();
     }
+    s.http->set_payload_max_length(kMaxUploadBytes);
+    // Idle keep-alive connections hold a worker, and `stop` waits for them: keep it short.
+    s.http->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Headers and body go out in separate writes; without this, delayed ACKs stall each
+    // keep-alive reply by tens of milliseconds. Set before binding: accepted
+    // sockets inherit it from the listening one.
+    s.http->set_tcp_nodelay(true);
     const int wanted = s.options.port.value_or(s.settings.defaultPort);
     s.port = wanted == 0 ? s.http->bind_to_any_port(s.options.host)
                          : (s.http->bind_to_port(s.options.host, wanted) ? wanted : -1);
@@ -101,12 +108,6 @@ bool ContentServer::start(std::string& error) {
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
                                       s.faults, mediaRoot, secure});
-    s.http->set_payload_max_length(kMaxUploadBytes);
-    // Idle keep-alive connections hold a worker, and `stop` waits for them: keep it short.
-    s.http->set_keep_alive_timeout(kKeepAliveSeconds);
-    // Headers and body go out in separate writes; without this, delayed ACKs stall each
-    // keep-alive reply by tens of milliseconds.
-    s.http->set_tcp_nodelay(true);
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials.
         engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);
