@@ -10,7 +10,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// Only another process holding the file makes SQLite wait; the store then works in memory.
+constexpr int kBusyTimeoutMs = 1000;
 
 bool bindValue(sqlite3_stmt* statement, int index, const SettingValue& value) {
     if (const auto* integer = std::get_if<int64_t>(&value)) {
@@ -51,12 +52,20 @@ bool SqliteSettingsDatabase::open(const std::string& path) {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     const bool ready =
+        // A flush per change makes many commits of one or two small pages, and each written
+        // page is also synced at the next checkpoint: 1 KiB pages (for new files) write a
+        // quarter of the bytes of the 4 KiB default; checkpointing every 4000 pages (4 MiB of
+        // log) halves the syncs.
+        execute("PRAGMA page_size=1024") && execute("PRAGMA locking_mode=EXCLUSIVE") &&
         execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL") &&
+        execute("PRAGMA wal_autocheckpoint=4000") &&
         execute(
             "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) "
             "WITHOUT ROWID") &&
         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", -1,
-                           &upsert_, nullptr) == SQLITE_OK;
+                           &upsert_, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK;
     if (!ready) {
         logError("cannot open");
         close();
@@ -98,7 +107,7 @@ bool SqliteSettingsDatabase::loadInto(SettingMap& into) {
 }
 
 bool SqliteSettingsDatabase::commit(const SettingMap& changes, bool wipeFirst) {
-    if (!execute("BEGIN IMMEDIATE")) {
+    if (!run(begin_)) {
         logError("flush failed");
         return false;
     }
@@ -110,7 +119,7 @@ bool SqliteSettingsDatabase::commit(const SettingMap& changes, bool wipeFirst) {
         sqlite3_reset(upsert_);
     }
     sqlite3_clear_bindings(upsert_);
-    if (ok && execute("COMMIT")) {
+    if (ok && run(commit_)) {
         return true;
     }
     logError("flush failed");
@@ -122,15 +131,21 @@ bool SqliteSettingsDatabase::execute(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool SqliteSettingsDatabase::run(sqlite3_stmt* statement) {
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return done;
+}
+
 void SqliteSettingsDatabase::logError(const std::string& what) const {
     const char* reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
     log("SettingsStore: " + what + " " + path_ + ": " + reason);
 }
 
 void SqliteSettingsDatabase::close() {
-    if (upsert_ != nullptr) {
-        sqlite3_finalize(upsert_);
-        upsert_ = nullptr;
+    for (sqlite3_stmt** statement : {&upsert_, &begin_, &commit_}) {
+        sqlite3_finalize(*statement);  // null is fine
+        *statement = nullptr;
     }
     if (db_ != nullptr) {
         sqlite3_close(db_);

@@ -11,7 +11,10 @@ namespace engine {
 
 // The settings file: one SQLite table of key/value pairs in WAL mode with synchronous=NORMAL,
 // so that a committed transaction survives a killed process (a power cut may lose the last
-// commits but never leaves a torn file). Internal to SettingsStore; one thread at a time.
+// commits but never leaves a torn file). The connection holds the file exclusively while it
+// is open (no shared-memory index, no lock calls per commit): one process owns its settings,
+// and a second one opening the same file gets "database is locked" and no file. Internal to
+// SettingsStore; one thread at a time.
 class SqliteSettingsDatabase {
 public:
     SqliteSettingsDatabase() = default;
@@ -33,11 +36,14 @@ public:
 
 private:
     bool execute(const char* sql);
+    static bool run(sqlite3_stmt* statement);
     void logError(const std::string& what) const;
     void close();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;  // prepared once: a flush per change is the common case
+    sqlite3_stmt* commit_ = nullptr;
     std::string path_;
 };
 
