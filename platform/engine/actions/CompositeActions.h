@@ -9,6 +9,12 @@ namespace engine {
 // Actions built of other actions. Their parts are owned by them and started on the same
 // target; null parts are left out.
 
+// The parts of a composite, in order: actionList(move, fade, call).
+template <typename... Actions>
+std::vector<RefPtr<FiniteTimeAction>> actionList(const Actions&... actions) {
+    return {RefPtr<FiniteTimeAction>(actions)...};
+}
+
 // The parts one after another; a part starts at the exact moment the previous one ends, even
 // inside one frame, so instant parts (call-functions) run in order at their moments.
 class Sequence : public ActionInterval {
@@ -16,7 +22,7 @@ public:
     static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
     template <typename... Actions>
     static RefPtr<Sequence> create(const Actions&... actions) {
-        return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(actions)...});
+        return create(actionList(actions...));
     }
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -37,7 +43,7 @@ public:
     static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
     template <typename... Actions>
     static RefPtr<Spawn> create(const Actions&... actions) {
-        return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(actions)...});
+        return create(actionList(actions...));
     }
     void startWithTarget(Node* target) override;
     void stop() override;

@@ -38,15 +38,8 @@ RefPtr<MoveBy> MoveBy::create(double duration, const Vec2& delta) {
 }
 
 void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
-}
-
-void MoveBy::update(float t) {
-    if (target_) {
-        const Vec2 end = start_ + delta_;
-        target_->setPosition(lerp(start_.x, end.x, t), lerp(start_.y, end.y, t));
-    }
+    MoveTo::startWithTarget(target);
+    end_ = start_ + delta_;
 }
 
 RefPtr<Action> MoveBy::clone() const {

@@ -21,23 +21,20 @@ public:
 protected:
     MoveTo(double duration, const Vec2& position) : ActionInterval(duration), end_(position) {}
 
-private:
     Vec2 start_;
     Vec2 end_;
 };
 
-class MoveBy : public ActionInterval {
+// A MoveTo whose end is `delta` away from where the node is when it starts.
+class MoveBy : public MoveTo {
 public:
     static RefPtr<MoveBy> create(double duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
-    void update(float t) override;
     RefPtr<Action> clone() const override;
 
-protected:
-    MoveBy(double duration, const Vec2& delta) : ActionInterval(duration), delta_(delta) {}
-
 private:
-    Vec2 start_;
+    MoveBy(double duration, const Vec2& delta) : MoveTo(duration, {}), delta_(delta) {}
+
     Vec2 delta_;
 };
 

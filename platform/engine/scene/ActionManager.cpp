@@ -73,24 +73,22 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
-    if (Entry* entry = find(target)) {
-        for (size_t i = 0; i < entry->slots.size(); ++i) {
-            Slot& slot = entry->slots[i];
-            if (!slot.removed && slot.action->getTag() == tag) {
-                retire(slot);
-                break;
-            }
-        }
-        sweep();
-    }
+    removeByTag(tag, target, false);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
+    removeByTag(tag, target, true);
+}
+
+void ActionManager::removeByTag(int tag, const Node* target, bool all) {
     if (Entry* entry = find(target)) {
         for (size_t i = 0; i < entry->slots.size(); ++i) {
             Slot& slot = entry->slots[i];
             if (!slot.removed && slot.action->getTag() == tag) {
                 retire(slot);
+                if (!all) {
+                    break;
+                }
             }
         }
         sweep();

@@ -65,6 +65,8 @@ private:
 
     Entry* find(const Node* target);
     const Entry* find(const Node* target) const;
+    // The first (or every) action of `target` with `tag`.
+    void removeByTag(int tag, const Node* target, bool all);
     // Marks a slot removed and stops its action (once).
     void retire(Slot& slot);
     // Erases removed slots and empty entries; never while `update` walks the lists.

@@ -151,25 +151,24 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
 }
 
 void EventDispatcher::touchEnded(int id, const Vec2& location) {
-    auto it = touches_.find(id);
-    if (it == touches_.end()) {
-        return;
-    }
-    it->second.moveTo(location);
-    const Touch touch = it->second;
-    touches_.erase(it);
-    dispatch(Phase::Ended, touch);
-    claims_.erase(id);
+    finishTouch(id, Phase::Ended, &location);
 }
 
 void EventDispatcher::touchCancelled(int id) {
+    finishTouch(id, Phase::Cancelled, nullptr);
+}
+
+void EventDispatcher::finishTouch(int id, Phase phase, const Vec2* location) {
     auto it = touches_.find(id);
     if (it == touches_.end()) {
         return;
     }
+    if (location) {
+        it->second.moveTo(*location);
+    }
     const Touch touch = it->second;
     touches_.erase(it);
-    dispatch(Phase::Cancelled, touch);
+    dispatch(phase, touch);
     claims_.erase(id);
 }
 

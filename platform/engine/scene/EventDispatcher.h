@@ -65,6 +65,8 @@ private:
     bool isRegistered(const Ref* listener) const;
     static bool isEnabled(const Registration& registration);
     void dispatch(Phase phase, const Touch& touch);
+    // Ends a touch (ended at `location`, or cancelled where it was when null).
+    void finishTouch(int id, Phase phase, const Vec2* location);
     void prune();
 
     std::vector<Registration> registrations_;

@@ -96,29 +96,23 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 }
 
 void Scheduler::pauseTarget(const void* target) {
-    for (auto& timer : timers_) {
-        if (timer->target == target) {
-            timer->paused = true;
-        }
-    }
-    for (auto& update : updates_) {
-        if (update->target == target) {
-            update->paused = true;
-        }
-    }
+    setTargetPaused(target, true);
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    for (auto& timer : timers_) {
-        if (timer->target == target) {
-            timer->paused = false;
+    setTargetPaused(target, false);
+}
+
+void Scheduler::setTargetPaused(const void* target, bool paused) {
+    auto apply = [target, paused](auto& list) {
+        for (auto& item : list) {
+            if (item->target == target) {
+                item->paused = paused;
+            }
         }
-    }
-    for (auto& update : updates_) {
-        if (update->target == target) {
-            update->paused = false;
-        }
-    }
+    };
+    apply(timers_);
+    apply(updates_);
 }
 
 void Scheduler::fireDue(Timer& timer, double dt) {

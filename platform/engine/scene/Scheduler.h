@@ -85,6 +85,7 @@ private:
         bool cancelled = false;
     };
 
+    void setTargetPaused(const void* target, bool paused);
     static void fireDue(Timer& timer, double dt);
     void sweep();
 
