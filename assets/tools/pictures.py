@@ -5,7 +5,7 @@ Sizes are design units of the 1536-wide screen at a scale of 1; pictures that th
 the phone factor (1.35) are drawn for the tablet size. Stretchable pictures (buttons, panels,
 fields) keep their corners inside the outer third, so nine-slice stretching never cuts a curve.
 """
-BLUE, BLUE2, GREEN, RED, TEXT = "#05AAEF", "#22ADEC", "#62C162", "#D15047", "#323232"
+BLUE, BLUE2, GREEN, RED = "#05AAEF", "#22ADEC", "#62C162", "#D15047"
 GREY, LIGHT = "#B9C2CA", "#E3E8EC"
 NONE = "none"
 
@@ -44,7 +44,6 @@ def social(letters, size, baseline):
 
 
 CHECK = "M40 66 L56 82 L90 46"
-CROSS = "M44 44 L84 84 M84 44 L44 84"
 MARKER_CAP = ('<path d="M32 18 L52 27 L32 36 L12 27 Z"/>'
               '<path d="M21 32 V41 Q32 47 43 41 V32 L32 37 Z"/>')
 MARKER_CHECK = '<path d="M20 33 L28 41 L45 23" fill="none" stroke-width="7"/>'
