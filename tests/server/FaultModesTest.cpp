@@ -23,12 +23,12 @@ protected:
 };
 
 TEST_F(FaultModesTest, ServerErrorAndHtmlPage) {
-    RunningServer errors(course_, "all:error=1");
+    RunningServer errors(course_, {.faults = "all:error=1"});
     const auto error = fetch(errors, kProbe);
     EXPECT_EQ(error.status, 500);
     EXPECT_NE(error.header("content-type").find("text/html"), std::string::npos);
 
-    RunningServer pages(course_, "server.php:html=1");
+    RunningServer pages(course_, {.faults = "server.php:html=1"});
     const auto page = fetch(pages, kProbe);
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.header("content-type").find("text/html"), std::string::npos);
@@ -39,7 +39,7 @@ TEST_F(FaultModesTest, ServerErrorAndHtmlPage) {
 }
 
 TEST_F(FaultModesTest, TruncatedBodyIsACompleteTransferOfHalfTheDocument) {
-    RunningServer server(course_, "all:truncate=1");
+    RunningServer server(course_, {.faults = "all:truncate=1"});
     const auto reply = fetch(server, kProbe);
     EXPECT_EQ(reply.curlCode, CURLE_OK);
     EXPECT_EQ(reply.status, 200);
@@ -47,7 +47,7 @@ TEST_F(FaultModesTest, TruncatedBodyIsACompleteTransferOfHalfTheDocument) {
 }
 
 TEST_F(FaultModesTest, DroppedConnectionEndsMidBody) {
-    RunningServer server(course_, "media:drop=1");
+    RunningServer server(course_, {.faults = "media:drop=1"});
     const auto reply = fetch(server, "/media/video/v.mp4");
     EXPECT_EQ(reply.curlCode, CURLE_PARTIAL_FILE);
     EXPECT_EQ(reply.header("content-length"), "1000");
@@ -57,7 +57,7 @@ TEST_F(FaultModesTest, DroppedConnectionEndsMidBody) {
 }
 
 TEST_F(FaultModesTest, IgnoredRangeSendsTheWholeFile) {
-    RunningServer server(course_, "media:norange=1");
+    RunningServer server(course_, {.faults = "media:norange=1"});
     const auto reply = fetch(server, "/media/video/v.mp4", {"Range: bytes=100-199"});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, CourseFixture::videoBytes());
@@ -65,7 +65,7 @@ TEST_F(FaultModesTest, IgnoredRangeSendsTheWholeFile) {
 }
 
 TEST_F(FaultModesTest, DelayHoldsTheReplyBack) {
-    RunningServer server(course_, "all:delay=150");
+    RunningServer server(course_, {.faults = "all:delay=150"});
     const auto start = std::chrono::steady_clock::now();
     const auto reply = fetch(server, kProbe);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
@@ -74,7 +74,7 @@ TEST_F(FaultModesTest, DelayHoldsTheReplyBack) {
 
 TEST_F(FaultModesTest, SameSeedGivesTheSameSequenceOfReplies) {
     const auto statuses = [&](uint64_t seed) {
-        RunningServer server(course_, "all:error=0.5", seed);
+        RunningServer server(course_, {.faults = "all:error=0.5", .seed = seed});
         std::vector<long> seen;
         for (int i = 0; i < 24; ++i) {
             seen.push_back(fetch(server, kProbe).status);

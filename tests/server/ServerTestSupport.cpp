@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,14 +114,55 @@ std::string CourseFixture::videoBytes() {
     return bytes;
 }
 
-RunningServer::RunningServer(const CourseFixture& course, const std::string& faults,
-                             uint64_t seed) {
+bool writeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool written = false;
+    if (key && cert) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* san =
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+        if (san) {
+            X509_add_ext(cert, san, -1);
+            X509_EXTENSION_free(san);
+        }
+        X509_sign(cert, key, EVP_sha256());
+        FILE* certFile = fopen(certPath.c_str(), "w");
+        FILE* keyFile = fopen(keyPath.c_str(), "w");
+        written = certFile && keyFile && PEM_write_X509(certFile, cert) == 1 &&
+                  PEM_write_PrivateKey(keyFile, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        if (certFile) {
+            fclose(certFile);
+        }
+        if (keyFile) {
+            fclose(keyFile);
+        }
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return written;
+}
+
+RunningServer::RunningServer(const CourseFixture& course, const Options& serverOptions) {
     server::ServerOptions options;
     options.port = 0;
     options.contentDir = course.root();
     options.dbPath = course.dbPath();
-    options.faults = faults;
-    options.seed = seed;
+    options.faults = serverOptions.faults;
+    options.seed = serverOptions.seed;
+    options.tlsCert = serverOptions.tlsCert;
+    options.tlsKey = serverOptions.tlsKey;
     server_ = std::make_unique<server::ContentServer>(options, shippedSettings());
     std::string error;
     started_ = server_->start(error);
@@ -160,6 +203,10 @@ HttpReply HttpClient::get(const std::string& url, const std::vector<std::string>
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     return perform(headers);
+}
+
+void HttpClient::trustCertificate(const std::string& certPath) {
+    curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_CAINFO, certPath.c_str());
 }
 
 HttpReply HttpClient::postMultipart(const std::string& url, const std::vector<Part>& parts) {

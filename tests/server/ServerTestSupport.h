@@ -29,12 +29,20 @@ private:
     testing_support::TempDir dir_;
 };
 
+// A self-signed certificate for 127.0.0.1 (PEM files), made with OpenSSL at test time.
+bool writeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath);
+
 // The server object serving a course on an ephemeral loopback port, on a thread of its own.
 class RunningServer {
 public:
-    // `faults`: a fault SPEC (FaultInjector.h).
-    explicit RunningServer(const CourseFixture& course, const std::string& faults = "",
-                           uint64_t seed = 0);
+    struct Options {
+        std::string faults = "";  // a fault SPEC (FaultInjector.h)
+        uint64_t seed = 0;
+        std::string tlsCert = "";
+        std::string tlsKey = "";
+    };
+    explicit RunningServer(const CourseFixture& course) : RunningServer(course, Options()) {}
+    RunningServer(const CourseFixture& course, const Options& options);
     ~RunningServer();
 
     const std::string& url() const { return url_; }
@@ -66,6 +74,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpReply get(const std::string& url, const std::vector<std::string>& headers = {});
+    // Trust this certificate (PEM) for HTTPS; verification stays on.
+    void trustCertificate(const std::string& certPath);
     struct Part {
         std::string name;
         std::string data;
