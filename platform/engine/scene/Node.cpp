@@ -252,6 +252,10 @@ void Node::setLocalZOrder(int zOrder) {
     Node* parent = parent_;
     auto& siblings = parent->children_;
     auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end()) {
+        zOrder_ = zOrder;
+        return;
+    }
     RefPtr<Node> self = *it;
     siblings.erase(it);
     zOrder_ = zOrder;
