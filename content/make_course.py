@@ -34,7 +34,7 @@ import wave
 from pathlib import Path
 
 FONT_DIR = Path("/usr/share/fonts/truetype/open-sans")
-STATE_FILE = ".recipes.json"
+STATE_FILE = ".media_recipes.json"  # beside media/, so that the server never serves it
 MEDIA_PREFIX = "/media/"
 ENGLISH_VOICE = "en-gb"
 WORD_SPEED = {"fast": 140, "slow": 80}
@@ -313,7 +313,7 @@ def build(source, out, jobs):
     recipes = collect_recipes(source)
     media_dir = out / "media"
     media_dir.mkdir(parents=True, exist_ok=True)
-    state_path = media_dir / STATE_FILE
+    state_path = out / STATE_FILE
     try:
         state = json.loads(state_path.read_text(encoding="utf-8"))
     except (OSError, ValueError):
@@ -343,7 +343,7 @@ def build(source, out, jobs):
                 failures.append(f"media/{path}: {e}")
     for p in sorted(media_dir.rglob("*"), reverse=True):
         rel = p.relative_to(media_dir).as_posix()
-        if p.is_file() and rel != STATE_FILE and rel not in recipes:
+        if p.is_file() and rel not in recipes:
             p.unlink()
         elif p.is_dir() and not any(p.iterdir()):
             p.rmdir()

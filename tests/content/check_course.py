@@ -393,8 +393,7 @@ class SampleCourseTest(unittest.TestCase):
                         offset, magic = MEDIA_MAGIC[path.suffix]
                         self.assertEqual(path.read_bytes()[offset:offset + len(magic)], magic)
                         referenced.add(path)
-        media = {p for p in (self.cat.root / "media").rglob("*") if p.is_file()
-                 and not p.name.startswith(".")}
+        media = {p for p in (self.cat.root / "media").rglob("*") if p.is_file()}
         self.assertEqual(sorted(map(str, media - referenced)), [], "media nobody uses")
 
     def media(self, url):
