@@ -103,6 +103,27 @@ TEST_F(ActionTest, ActionStartedBetweenFramesEndsExactlyOnTime) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionTest, ActionStartedDuringAFrameCountsFromThatFrame) {
+    // Started at 0.5 s (frame 30) from a timer or a call-function: its half second ends at
+    // frame 60, whichever phase of frame 30 started it.
+    auto moveOn = [this] { node->runAction(engine::MoveTo::create(0.5, {100, 0})); };
+    for (const bool fromTimer : {true, false}) {
+        SCOPED_TRACE(fromTimer ? "timer" : "call-function");
+        node->setPosition(0, 0);
+        if (fromTimer) {
+            node->scheduleOnce([moveOn](float) { moveOn(); }, 0.5f, "start");
+        } else {
+            node->runAction(engine::Sequence::create(engine::DelayTime::create(0.5),
+                                                     engine::CallFunc::create(moveOn)));
+        }
+        engine.advanceFrames(59);
+        EXPECT_LT(node->getPositionX(), 100);
+        engine.advanceFrames(1);
+        EXPECT_FLOAT_EQ(node->getPositionX(), 100);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    }
+}
+
 TEST_F(ActionTest, RepeatRunsItsPartTheGivenNumberOfTimes) {
     int count = 0;
     auto pass = engine::Sequence::create(engine::MoveBy::create(0.1, {10, 0}),
