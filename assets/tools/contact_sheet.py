@@ -54,8 +54,8 @@ def _size(path: Path):
 
 
 def _nine_slice(path: Path, x, y, tw, th):
-    """The picture stretched to (tw, th) at (x, y) with its corners (a third of each side) kept;
-    each slice overlaps the next by a pixel so that no seam shows."""
+    """The picture stretched to (tw, th) at (x, y) with its corners (a third of each side) kept.
+    Each slice is the whole picture scaled and clipped with crisp edges, so no seam shows."""
     w, h = _size(path)
     uri, cx, cy = _uri(path), w // 3, h // 3
     cols = [(0, cx, 0, cx), (cx, w - 2 * cx, cx, tw - 2 * cx), (w - cx, cx, tw - cx, cx)]
@@ -63,9 +63,12 @@ def _nine_slice(path: Path, x, y, tw, th):
     parts = []
     for sx, sw, dx, dw in cols:
         for sy, sh, dy, dh in rows:
-            parts.append(f'<svg x="{x + dx}" y="{y + dy}" width="{dw + 1}" height="{dh + 1}" '
-                         f'viewBox="{sx} {sy} {sw} {sh}" preserveAspectRatio="none">'
-                         f'<image href="{uri}" width="{w}" height="{h}"/></svg>')
+            key, kx, ky = f"clip{x + dx}_{y + dy}", dw / sw, dh / sh
+            left, top = x + dx - sx * kx, y + dy - sy * ky
+            parts.append(f'<defs><clipPath id="{key}"><rect x="{x + dx}" y="{y + dy}" '
+                         f'width="{dw}" height="{dh}" shape-rendering="crispEdges"/></clipPath>'
+                         f'</defs><g clip-path="url(#{key})"><image href="{uri}" width="{w}" '
+                         f'height="{h}" transform="translate({left} {top}) scale({kx} {ky})"/></g>')
     return "".join(parts)
 
 
