@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ServerProcess.h"
 #include "ServerTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/ServerProcess.h"
 
 namespace server_testing {
 namespace {
@@ -20,10 +21,20 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-TEST(ServerBinaryTest, PrintsTheReadyLineServesAndStopsOnSigterm) {
+// The server binary with its standard error in `logPath`.
+std::vector<std::string> serverWithLog(const std::vector<std::string>& args,
+                                       const std::string& logPath) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + logPath + "'",
+                                     testing_support::ServerProcess::executable()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+TEST(ServerBinaryTest, PrintsTheReadyLineServesAndLogsNoSecrets) {
     CourseFixture course;
-    ServerProcess process({"--port", "0", "--content", course.root(), "--db", course.dbPath()},
-                          course.root() + "stderr.txt");
+    const std::string logPath = course.root() + "stderr.txt";
+    testing_support::ChildProcess process(serverWithLog(
+        {"--port", "0", "--content", course.root(), "--db", course.dbPath()}, logPath));
     const std::string line = process.readLine();
     ASSERT_EQ(line.rfind(kReadyPrefix, 0), 0u) << line;
     const std::string url = line.substr(std::string("listening on ").size());
@@ -32,11 +43,14 @@ TEST(ServerBinaryTest, PrintsTheReadyLineServesAndStopsOnSigterm) {
     EXPECT_EQ(http.get(url + "/api/server.php").status, 200);
     // Credentials travel in queries; none of them, nor the shared secrets, reach the log.
     const std::string encrypted = base64Encrypted("demo");
-    http.get(url + "/api/auth.php" + statsString() + "&email=" +
-             encryptedQueryValue("demo@example.com") + "&password=" + curlEscaped(encrypted));
-    EXPECT_EQ(process.terminate(), 0);
+    EXPECT_EQ(http.get(url + "/api/auth.php" + statsString() +
+                       "&email=" + encryptedQueryValue("demo@example.com") +
+                       "&password=" + curlEscaped(encrypted))
+                  .status,
+              200);
+    process.kill();
 
-    const std::string log = readFile(course.root() + "stderr.txt");
+    const std::string log = readFile(logPath);
     EXPECT_NE(log.find("server: GET /api/auth.php 200"), std::string::npos) << log;
     for (const std::string& secret : {encrypted, appKey(), appSalt(), curlEscaped(encrypted)}) {
         EXPECT_EQ(log.find(secret), std::string::npos);
@@ -61,7 +75,8 @@ TEST(ServerBinaryTest, RefusesBadOptionsWithoutAReadyLine) {
         std::vector<std::string> all = {"--port",      "0",    "--content",
                                         course.root(), "--db", course.dbPath()};
         all.insert(all.end(), args.begin(), args.end());
-        ServerProcess process(all, course.root() + "stderr.txt");
+        all.insert(all.begin(), testing_support::ServerProcess::executable());
+        testing_support::ChildProcess process(all);
         EXPECT_EQ(process.readLine(), "");
         EXPECT_NE(process.waitForExit(), 0);
     }
@@ -73,11 +88,9 @@ TEST(ServerBinaryTest, ServesTheSampleCourse) {
         GTEST_SKIP() << "the sample course is not built";
     }
     testing_support::TempDir data;
-    ServerProcess process({"--port", "0", "--db", data.file("server.sqlite")},
-                          data.file("stderr.txt"));
-    const std::string line = process.readLine();
-    ASSERT_EQ(line.rfind(kReadyPrefix, 0), 0u) << line << readFile(data.file("stderr.txt"));
-    const std::string url = line.substr(std::string("listening on ").size());
+    testing_support::ServerProcess process(data.path());
+    ASSERT_TRUE(process.ok()) << process.error();
+    const std::string url = process.url();
     HttpClient http;
 
     rapidjson::Document list;
