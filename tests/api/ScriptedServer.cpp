@@ -19,6 +19,8 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType);
     });
+    // Without it, a reply written in two pieces waits for the delayed ACK (about 40 ms).
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         throw std::runtime_error("cannot bind a loopback port");
