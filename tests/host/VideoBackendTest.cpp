@@ -5,6 +5,8 @@
 #include "MediaFiles.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/scene/Clock.h"
+#include "engine/scene/Director.h"
 #include "engine/video/PlaybackClock.h"
 #include "engine/video/VideoBackend.h"
 #include "support/TempDir.h"
@@ -163,6 +165,27 @@ TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
         EXPECT_FALSE(log.containsFragment("secret"));
     }
     backend_.reset();
+}
+
+TEST(PlaybackClockTest, DirectorFramesMovePlaybackTimeByTheirDelta) {
+    engine::setMainThread();
+    engine::Director& director = engine::Director::getInstance();
+    director.reset();
+    auto clock = std::make_shared<engine::ManualClock>();
+    director.setClock(clock);
+    engine::PlaybackClock::useEngineClock(true);
+    director.mainLoop();
+
+    const double start = engine::PlaybackClock::engineTime();
+    clock->advance(0.25);
+    director.mainLoop();
+    EXPECT_NEAR(engine::PlaybackClock::engineTime() - start, 0.25, 1e-6);
+
+    director.pause();
+    clock->advance(1.0);
+    director.mainLoop();
+    EXPECT_NEAR(engine::PlaybackClock::engineTime() - start, 0.25, 1e-6);
+    director.reset();
 }
 
 }  // namespace

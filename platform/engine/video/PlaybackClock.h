@@ -6,20 +6,21 @@ namespace engine {
 //
 // By default playback keeps real time through the system's audio and video devices. A
 // headless run (and every test) switches to the engine clock before creating players: sinks
-// are then silent, and a player's timeline moves only when the engine clock is advanced, so
-// that positions and end events follow the engine's (possibly manual) clock exactly.
-// Main thread.
+// are then silent, and a player's timeline moves only with the engine clock, so that positions
+// and end events follow the engine's (possibly manual) clock exactly. While it is on, the
+// director's frame loop advances it by each frame's delta (a per-frame update; frames of a
+// paused director do not move it). `Director::reset()` drops that update: switch it on again
+// afterwards. Main thread.
 class PlaybackClock {
 public:
     // Takes effect for players created afterwards.
     static void useEngineClock(bool enabled);
     static bool usesEngineClock();
 
-    // The engine clock's time in seconds, once a frame (the frame loop calls it). Time never
-    // runs backwards: an earlier value is ignored.
-    static void setEngineTime(double seconds);
-    // Convenience for tests: setEngineTime(current + seconds).
+    // Moves playback time on by `seconds` (the frame loop does it once a frame; a test without
+    // a running director may call it itself). Negative amounts are ignored.
     static void advance(double seconds);
+    // Playback time in seconds since the process started using the engine clock.
     static double engineTime();
 };
 
