@@ -1,6 +1,6 @@
 // Helper of SettingsCrashTest: sets and flushes settings in a loop until it is killed, and
-// after every flush that returned reports on standard output exactly what it flushed:
-//   b <key> <0|1>  /  i <key> <int>  /  f <key> <float bits>  /  s <key> <hex>  /  F
+// after every flush that returned reports on standard output exactly what it flushed (the
+// format of SettingsCrashReport.h).
 // Usage: settings_crash_child <writable folder> <run number> <seed>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "SettingsCrashReport.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -27,16 +28,6 @@ void writeOut(const std::string& text) {
         data += written;
         left -= static_cast<size_t>(written);
     }
-}
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : bytes) {
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
 }
 
 }  // namespace
@@ -73,6 +64,7 @@ int main(int argc, char** argv) {
         std::memcpy(&bits, &real, sizeof bits);
         writeOut("b " + base + "_b " + (flag ? "1" : "0") + "\ni " + base + "_i " +
                  std::to_string(number) + "\nf " + base + "_f " + std::to_string(bits) + "\ns " +
-                 base + "_s " + hex(text) + "\ni counter " + std::to_string(counter) + "\nF\n");
+                 base + "_s " + settings_crash::hex(text) + "\ni counter " +
+                 std::to_string(counter) + "\nF\n");
     }
 }

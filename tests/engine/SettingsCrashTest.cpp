@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "SettingsCrashReport.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/TempDir.h"
@@ -21,16 +22,6 @@ namespace {
 using engine::SettingsStore;
 
 constexpr int kRuns = 200;
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : bytes) {
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
-}
 
 // The value a reported key must read back as, in the report's own notation.
 std::string storedAs(char type, const std::string& key) {
@@ -47,7 +38,7 @@ std::string storedAs(char type, const std::string& key) {
             return std::to_string(bits);
         }
         default:
-            return hex(store.getString(key, ""));
+            return settings_crash::hex(store.getString(key, ""));
     }
 }
 

@@ -34,25 +34,22 @@ CurlMultiWorker::~CurlMultiWorker() {
 }
 
 void CurlMultiWorker::enqueue(std::unique_ptr<CurlTransfer> transfer) {
-    if (multi_ == nullptr) {
-        onDone_(transfer->finish(CURLE_FAILED_INIT));
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queued_.push_back(std::move(transfer));
-    }
-    curl_multi_wakeup(multi_);
+    submit(std::move(transfer), queued_);
 }
 
 void CurlMultiWorker::startNow(std::unique_ptr<CurlTransfer> transfer) {
+    submit(std::move(transfer), immediate_);
+}
+
+void CurlMultiWorker::submit(std::unique_ptr<CurlTransfer> transfer,
+                             std::deque<std::unique_ptr<CurlTransfer>>& into) {
     if (multi_ == nullptr) {
         onDone_(transfer->finish(CURLE_FAILED_INIT));
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        immediate_.push_back(std::move(transfer));
+        into.push_back(std::move(transfer));
     }
     curl_multi_wakeup(multi_);
 }

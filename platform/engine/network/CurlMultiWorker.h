@@ -8,7 +8,6 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/network/CurlTransfer.h"
 
@@ -36,6 +35,9 @@ public:
     void startNow(std::unique_ptr<CurlTransfer> transfer);
 
 private:
+    // Any thread: hands a transfer to the worker through `into` (guarded by the lock).
+    void submit(std::unique_ptr<CurlTransfer> transfer,
+                std::deque<std::unique_ptr<CurlTransfer>>& into);
     void run();
     // Worker thread, under the lock: moves new work into the multi handle.
     void admitLocked();
@@ -49,7 +51,7 @@ private:
 
     std::mutex mutex_;  // guards the three below
     std::deque<std::unique_ptr<CurlTransfer>> queued_;
-    std::vector<std::unique_ptr<CurlTransfer>> immediate_;
+    std::deque<std::unique_ptr<CurlTransfer>> immediate_;
     bool stopping_ = false;
 
     // Worker thread only (until it is joined).
