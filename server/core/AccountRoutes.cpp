@@ -40,6 +40,19 @@ std::optional<std::string> encryptedParam(const ServerContext& context, const ht
     return decryptQueryValue(*text, context.settings.encryptionKey);
 }
 
+// Queues a mail with a one-time link to the password page; `intro` opens the text.
+bool mailPasswordLink(ServerContext& context, const std::string& kind, const UserRecord& user,
+                      const std::string& intro) {
+    const std::string token = context.accounts.createPasswordToken(user.id);
+    if (token.empty()) {
+        return false;
+    }
+    const std::string body = "Здравствуйте!\n\n" + intro + "\n" + context.publicUrl +
+                             "/api/apps/set_password.php?token=" + token +
+                             "\n\nСсылка действует сутки.\n";
+    return context.messages.addOutgoingMail(kind, user.email, body);
+}
+
 void startSession(ServerContext& context, httplib::Response& res, const UserRecord& user) {
     const std::string token = context.accounts.createSession(user.id);
     if (token.empty()) {
@@ -83,14 +96,16 @@ void registration(ServerContext& context, const httplib::Request& req, httplib::
         replyError(res, 200, "email_used", "Этот e-mail уже зарегистрирован");
         return;
     }
-    // The learner gets a session now; the password would travel by mail, which this server
-    // only records (MessageStore), so it is never stored or shown in the clear.
+    // The learner gets a session now and a mailed link to choose a password; the random
+    // password below is never told to anyone.
     const auto user = context.accounts.createUser(*email, randomHex(16), "", false, true);
     if (!user) {
         replyError(res, 200, "email_used", "Этот e-mail уже зарегистрирован");
         return;
     }
-    context.messages.addOutgoingMail("registration", *email);
+    mailPasswordLink(context, "registration", *user,
+                     "Вы зарегистрировались в Zintra. Чтобы задать пароль и подтвердить адрес, "
+                     "откройте ссылку:");
     startSession(context, res, *user);
 }
 
@@ -170,11 +185,16 @@ void passwordRecovery(ServerContext& context, const httplib::Request& req, httpl
         replyBadRequest(res, "login must be an encrypted value");
         return;
     }
-    if (!context.accounts.findByEmail(*email)) {
+    const auto user = context.accounts.findByEmail(*email);
+    if (!user) {
         replyError(res, 200, "unknown_email", "Пользователь с таким e-mail не найден");
         return;
     }
-    context.messages.addOutgoingMail("password_recovery", *email);
+    if (!mailPasswordLink(context, "password_recovery", *user,
+                          "Чтобы задать новый пароль, откройте ссылку:")) {
+        replyError(res, 500, "storage_failed", "Не удалось отправить письмо");
+        return;
+    }
     replyJson(res, R"({"result":true})");
 }
 
@@ -184,7 +204,12 @@ void confirmationMail(ServerContext& context, const httplib::Request& req, httpl
         replyError(res, 401, "not_signed_in", "Войдите в аккаунт");
         return;
     }
-    context.messages.addOutgoingMail("confirmation", user->email);
+    if (!mailPasswordLink(context, "confirmation", *user,
+                          "Чтобы подтвердить адрес (и при желании задать пароль), откройте "
+                          "ссылку:")) {
+        replyError(res, 500, "storage_failed", "Не удалось отправить письмо");
+        return;
+    }
     replyJson(res, R"({"result":true})");
 }
 

@@ -1,5 +1,7 @@
 #include "server/core/AccountStore.h"
 
+#include <utility>
+
 #include "server/core/Crypto.h"
 
 namespace server {
@@ -8,6 +10,8 @@ namespace {
 
 constexpr const char* kUserColumns =
     "SELECT id, email, name, is_admin, not_confirm, autologintoken FROM users ";
+constexpr int64_t kSessionSeconds = 365 * 24 * 3600;
+constexpr int64_t kPasswordTokenSeconds = 24 * 3600;
 
 UserRecord userFromRow(const Database::Row& row) {
     UserRecord user;
@@ -47,12 +51,11 @@ std::optional<UserRecord> AccountStore::createUser(const std::string& email,
                                                    const std::string& password,
                                                    const std::string& name, bool isAdmin,
                                                    bool notConfirm) {
-    const std::string salt = randomHex(16);
+    const auto [salt, hash] = hashPassword(password);
     const std::string token = randomHex(16);
-    if (salt.empty() || token.empty()) {
+    if (hash.empty() || token.empty()) {
         return std::nullopt;
     }
-    const std::string hash = pbkdf2Hex(password, salt, passwordIterations_);
     if (!db_.execute(
             "INSERT OR IGNORE INTO users (email, name, password_hash, password_salt, "
             "password_iterations, is_admin, not_confirm, autologintoken, created_at) "
@@ -66,6 +69,14 @@ std::optional<UserRecord> AccountStore::createUser(const std::string& email,
         return std::nullopt;  // the address was taken
     }
     return user;
+}
+
+std::pair<std::string, std::string> AccountStore::hashPassword(const std::string& password) const {
+    const std::string salt = randomHex(16);
+    if (salt.empty()) {
+        return {};
+    }
+    return {salt, pbkdf2Hex(password, salt, passwordIterations_)};
 }
 
 std::optional<UserRecord> AccountStore::findOne(const std::string& where,
@@ -134,12 +145,48 @@ std::optional<UserRecord> AccountStore::sessionUser(const std::string& token) {
     if (token.empty()) {
         return std::nullopt;
     }
-    const auto rows =
-        db_.query("SELECT user_id FROM sessions WHERE token_hash = ?", {sha256Hex(token)});
+    const auto rows = db_.query(
+        "SELECT u.id, u.email, u.name, u.is_admin, u.not_confirm, u.autologintoken "
+        "FROM sessions s JOIN users u ON u.id = s.user_id "
+        "WHERE s.token_hash = ? AND s.created_at > ?",
+        {sha256Hex(token), Database::unixNow() - kSessionSeconds});
     if (!rows || rows->empty()) {
         return std::nullopt;
     }
-    return findOne("WHERE id = ?", rows->front()[0]);
+    return userFromRow(rows->front());
+}
+
+std::string AccountStore::createPasswordToken(int64_t userId) {
+    const std::string token = randomHex(32);
+    if (token.empty() ||
+        !db_.execute(
+            "INSERT INTO password_tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)",
+            {sha256Hex(token), userId, Database::unixNow() + kPasswordTokenSeconds})) {
+        return "";
+    }
+    return token;
+}
+
+bool AccountStore::setPasswordWithToken(const std::string& token, const std::string& password) {
+    const auto [salt, hash] = hashPassword(password);
+    if (hash.empty()) {
+        return false;
+    }
+    const std::string tokenHash = sha256Hex(token);
+    return db_.transaction([&] {
+        const auto rows =
+            db_.query("SELECT user_id FROM password_tokens WHERE token_hash = ? AND expires_at > ?",
+                      {tokenHash, Database::unixNow()});
+        if (!rows || rows->empty()) {
+            return false;
+        }
+        // Choosing a password through the mailed link also confirms the address.
+        return db_.execute(
+                   "UPDATE users SET password_hash = ?, password_salt = ?, "
+                   "password_iterations = ?, not_confirm = 0 WHERE id = ?",
+                   {hash, salt, int64_t{passwordIterations_}, rows->front()[0]}) &&
+               db_.execute("DELETE FROM password_tokens WHERE token_hash = ?", {tokenHash});
+    });
 }
 
 void AccountStore::deleteSession(const std::string& token) {

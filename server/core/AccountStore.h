@@ -38,12 +38,20 @@ public:
     std::optional<UserRecord> findSocial(const std::string& network, const std::string& identity);
     bool linkSocial(const std::string& network, const std::string& identity, int64_t userId);
 
-    // A new session token for the user ("" when the database fails).
+    // A one-time token that lets the user choose a password within a day ("" on failure).
+    std::string createPasswordToken(int64_t userId);
+    // Sets the password of the token's user and spends the token; false for an unknown,
+    // spent or expired token.
+    bool setPasswordWithToken(const std::string& token, const std::string& password);
+
+    // A new session token for the user ("" when the database fails). Sessions last a year.
     std::string createSession(int64_t userId);
     std::optional<UserRecord> sessionUser(const std::string& token);
     void deleteSession(const std::string& token);
 
 private:
+    // Salt and PBKDF2 hash of a password; empty on failure.
+    std::pair<std::string, std::string> hashPassword(const std::string& password) const;
     std::optional<UserRecord> findOne(const std::string& where, const Database::Value& key);
 
     Database& db_;

@@ -107,7 +107,7 @@ bool ContentServer::start(std::string& error) {
         return false;
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
-                                      s.faults, mediaRoot, secure});
+                                      s.faults, mediaRoot, mediaBase, secure});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials.
         engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);
@@ -115,6 +115,7 @@ bool ContentServer::start(std::string& error) {
     registerContentRoutes(*s.http, *s.context);
     registerProgressRoutes(*s.http, *s.context);
     registerAccountRoutes(*s.http, *s.context);
+    registerPasswordRoutes(*s.http, *s.context);
     registerFeedbackRoutes(*s.http, *s.context);
     registerMediaRoutes(*s.http, *s.context);
     return true;

@@ -52,7 +52,13 @@ CREATE TABLE IF NOT EXISTS outbox (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     kind TEXT NOT NULL,
     email TEXT NOT NULL,
-    created_at INTEGER NOT NULL
+    created_at INTEGER NOT NULL,
+    body TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS password_tokens (
+    token_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    expires_at INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS feedback (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -124,6 +130,16 @@ bool Database::open(const std::string& path, std::string& error) {
     if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : "cannot create the tables";
         sqlite3_free(message);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    // Databases made before mails had a text lack the column.
+    const auto columns =
+        query("SELECT name FROM pragma_table_info('outbox') WHERE name = 'body'", {});
+    if (!columns || (columns->empty() &&
+                     !execute("ALTER TABLE outbox ADD COLUMN body TEXT NOT NULL DEFAULT ''"))) {
+        error = "cannot update the outbox table";
         sqlite3_close(db_);
         db_ = nullptr;
         return false;

@@ -2,9 +2,10 @@
 
 namespace server {
 
-bool MessageStore::addOutgoingMail(const std::string& kind, const std::string& email) {
-    return db_.execute("INSERT INTO outbox (kind, email, created_at) VALUES (?, ?, ?)",
-                       {kind, email, Database::unixNow()});
+bool MessageStore::addOutgoingMail(const std::string& kind, const std::string& email,
+                                   const std::string& body) {
+    return db_.execute("INSERT INTO outbox (kind, email, body, created_at) VALUES (?, ?, ?, ?)",
+                       {kind, email, body, Database::unixNow()});
 }
 
 bool MessageStore::addFeedback(std::optional<int64_t> userId, const std::string& email,

@@ -8,13 +8,16 @@
 
 namespace server {
 
-// Records of things the server would mail (confirmation, password recovery) and the feedback
-// messages with their screenshots. No secret is kept here. Any thread.
+// The mails the server sends (kept in the outbox table: this server has no mail transport;
+// they hold one-time links, never a password) and the feedback messages with their
+// screenshots. Any thread.
 class MessageStore {
 public:
     explicit MessageStore(Database& db) : db_(db) {}
 
-    bool addOutgoingMail(const std::string& kind, const std::string& email);
+    // `body`: the mail's text as it would be sent.
+    bool addOutgoingMail(const std::string& kind, const std::string& email,
+                         const std::string& body);
     bool addFeedback(std::optional<int64_t> userId, const std::string& email,
                      const std::string& text, const std::string& type, const std::string& platform,
                      const std::optional<std::string>& screenshot);

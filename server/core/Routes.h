@@ -14,6 +14,8 @@ void registerContentRoutes(httplib::Server& http, ServerContext& context);
 void registerProgressRoutes(httplib::Server& http, ServerContext& context);
 // auth.php (e-mail, registration, social), pass_recovery.php, send_email_user.php, /signin
 void registerAccountRoutes(httplib::Server& http, ServerContext& context);
+// set_password.php: the page of the mailed one-time link
+void registerPasswordRoutes(httplib::Server& http, ServerContext& context);
 // feedback.php
 void registerFeedbackRoutes(httplib::Server& http, ServerContext& context);
 // /media/... with byte ranges

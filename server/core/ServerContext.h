@@ -18,6 +18,7 @@ struct ServerContext {
     MessageStore& messages;
     FaultInjector& faults;
     std::string mediaRoot;  // canonical path of the media folder
+    std::string publicUrl;  // base of links the server hands out (media, mailed links)
     bool secure = false;    // serving HTTPS: cookies get "Secure"
 };
 

@@ -229,6 +229,15 @@ HttpReply HttpClient::postMultipart(const std::string& url, const std::vector<Pa
     return reply;
 }
 
+HttpReply HttpClient::postForm(const std::string& url, const std::string& body) {
+    CURL* curl = static_cast<CURL*>(curl_);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    HttpReply reply = perform({});
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    return reply;
+}
+
 HttpReply HttpClient::perform(const std::vector<std::string>& headers) {
     CURL* curl = static_cast<CURL*>(curl_);
     HttpReply reply;

@@ -83,6 +83,8 @@ public:
         std::string contentType;  // for a file part
     };
     HttpReply postMultipart(const std::string& url, const std::vector<Part>& parts);
+    // application/x-www-form-urlencoded; `body` already encoded ("a=1&b=2").
+    HttpReply postForm(const std::string& url, const std::string& body);
 
 private:
     HttpReply perform(const std::vector<std::string>& headers);
