@@ -9,6 +9,7 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/NodeActions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "support/EngineHarness.h"
 
@@ -182,6 +183,26 @@ TEST_F(ActionTest, StoppingByTagMidRunLeavesTheOthersRunning) {
     engine.advanceFrames(15);
     EXPECT_FLOAT_EQ(node->getPositionX(), 37.5f);
     EXPECT_EQ(node->getOpacity(), 64);
+}
+
+TEST_F(ActionTest, RunningActionIsRefusedOnASecondNode) {
+    auto other = Node::create();
+    engine.scene().addChild(other);
+    auto move = engine::MoveBy::create(1, {60, 0});
+    node->runAction(move);
+    engine::LogCapture log;
+    other->runAction(move);
+    node->runAction(move);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>(
+                  2, "ActionManager: the action already runs; run a clone of it instead"));
+    engine.advanceSeconds(1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+    EXPECT_FLOAT_EQ(other->getPositionX(), 0);
+
+    other->runAction(move);  // finished: it may run again
+    engine.advanceSeconds(1);
+    EXPECT_FLOAT_EQ(other->getPositionX(), 60);
 }
 
 TEST_F(ActionTest, SpawnRunsPartsTogetherForTheLongestDuration) {

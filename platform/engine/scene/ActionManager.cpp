@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/scene/Node.h"
 
@@ -26,16 +27,16 @@ void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool p
     if (!action || !target) {
         return;
     }
+    if (action->getTarget()) {
+        // Stepping one action for two targets would move both by one state.
+        log("ActionManager: the action already runs; run a clone of it instead");
+        return;
+    }
     Entry* entry = find(target);
     if (!entry) {
         entries_.push_back(Entry{RefPtr<Node>(target), {}, paused});
         index_[target] = std::prev(entries_.end());
         entry = &entries_.back();
-    }
-    for (const Slot& slot : entry->slots) {
-        if (slot.action == action && !slot.removed) {
-            return;
-        }
     }
     entry->slots.push_back(Slot{action, frame_, false});
     action->startWithTarget(target);

@@ -28,7 +28,8 @@ public:
     ~ActionManager();
 
     // Starts `action` on `target` (calls startWithTarget now). `paused` actions wait for
-    // resumeTarget. An action that already runs is not added again.
+    // resumeTarget. An action that already runs (here or inside another action) is refused
+    // with a log line: run a clone.
     void addAction(const RefPtr<Action>& action, Node* target, bool paused);
 
     void removeAction(Action* action);
