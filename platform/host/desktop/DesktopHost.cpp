@@ -2,6 +2,9 @@
 
 #include <sys/utsname.h>
 
+#include <optional>
+#include <vector>
+
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
@@ -19,6 +22,32 @@ namespace {
 
 std::string setting(const char* key) {
     return engine::BuildSettings::getInstance().get(key);
+}
+
+// The answer of a sign-in helper from the settings: the `required` values, then the
+// `optional` one when given. Nothing (and a log line naming the keys, never their values)
+// when a required value is empty.
+std::optional<std::vector<std::string>> signInValues(const char* network,
+                                                     std::initializer_list<const char*> required,
+                                                     const char* optional = nullptr) {
+    std::vector<std::string> values;
+    std::string keys;
+    for (const char* key : required) {
+        values.push_back(setting(key));
+        keys += (keys.empty() ? "" : " and ") + std::string(key);
+    }
+    for (const std::string& value : values) {
+        if (value.empty()) {
+            engine::logf("host: %s sign-in is not available on the desktop (%s %s not set)",
+                         network, keys.c_str(), required.size() > 1 ? "are" : "is");
+            return std::nullopt;
+        }
+    }
+    if (optional != nullptr) {
+        values.push_back(setting(optional));
+    }
+    engine::logf("host: %s sign-in answered from the settings", network);
+    return values;
 }
 
 }  // namespace
@@ -148,51 +177,32 @@ void DesktopHost::clearCookies() {
 void DesktopHost::startLogin(SocialNetwork network) {
     ENGINE_ASSERT_MAIN_THREAD();
     switch (network) {
-        case SocialNetwork::Facebook: {
-            const std::string token = setting("facebook_login_token");
-            const std::string userId = setting("facebook_login_user_id");
-            if (token.empty() || userId.empty()) {
-                engine::log(
-                    "host: Facebook sign-in is not available on the desktop "
-                    "(facebook_login_token and facebook_login_user_id are not set)");
+        case SocialNetwork::Facebook:
+            if (auto values =
+                    signInValues("Facebook", {"facebook_login_token", "facebook_login_user_id"})) {
+                deliver(
+                    [v = *values](HostCallbacks& core) { core.fbLoginSuccessfull(v[0], v[1]); });
+            } else {
                 deliver([](HostCallbacks& core) { core.fbLoginError(); });
-                return;
             }
-            engine::log("host: Facebook sign-in answered from the settings");
-            deliver(
-                [token, userId](HostCallbacks& core) { core.fbLoginSuccessfull(token, userId); });
             return;
-        }
-        case SocialNetwork::VK: {
-            const std::string token = setting("vk_login_token");
-            const std::string userId = setting("vk_login_user_id");
-            const std::string email = setting("vk_login_email");
-            if (token.empty() || userId.empty()) {
-                engine::log(
-                    "host: VK sign-in is not available on the desktop "
-                    "(vk_login_token and vk_login_user_id are not set)");
+        case SocialNetwork::VK:
+            if (auto values =
+                    signInValues("VK", {"vk_login_token", "vk_login_user_id"}, "vk_login_email")) {
+                deliver([v = *values](HostCallbacks& core) {
+                    core.vkLoginSuccessfull(v[0], v[1], v[2]);
+                });
+            } else {
                 deliver([](HostCallbacks& core) { core.vkLoginError(); });
-                return;
             }
-            engine::log("host: VK sign-in answered from the settings");
-            deliver([token, userId, email](HostCallbacks& core) {
-                core.vkLoginSuccessfull(token, userId, email);
-            });
             return;
-        }
-        case SocialNetwork::Google: {
-            const std::string code = setting("google_login_code");
-            if (code.empty()) {
-                engine::log(
-                    "host: Google sign-in is not available on the desktop "
-                    "(google_login_code is not set)");
+        case SocialNetwork::Google:
+            if (auto values = signInValues("Google", {"google_login_code"})) {
+                deliver([v = *values](HostCallbacks& core) { core.gpLoginSuccessfull(v[0]); });
+            } else {
                 deliver([](HostCallbacks& core) { core.gpLoginError(); });
-                return;
             }
-            engine::log("host: Google sign-in answered from the settings");
-            deliver([code](HostCallbacks& core) { core.gpLoginSuccessfull(code); });
             return;
-        }
     }
 }
 
