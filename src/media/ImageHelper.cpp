@@ -68,3 +68,12 @@ std::string ImageHelper::downloadImageSync(int lessonId, const std::string& url)
     // be fetched again and again.
     return cache->getContentFullPath(lessonId, url);
 }
+
+engine::RefPtr<engine::Sprite> ImageHelper::getSpriteSync(int lessonId, const std::string& url) {
+    if (url.empty()) {
+        return engine::Sprite::create();
+    }
+    const std::string path = downloadImageSync(lessonId, url);
+    auto sprite = path.empty() ? nullptr : engine::Sprite::create(path);
+    return sprite ? sprite : engine::Sprite::create("res/alphaPixel.png");
+}

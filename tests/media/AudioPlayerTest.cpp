@@ -136,12 +136,11 @@ TEST_F(AudioPlayerTest, PlaySoundFetchesStoresAndPlaysButIgnoresAFailedFetch) {
 
     scripted.clearCalls();
     bool missingDone = false;
-    AudioHelper::playSound(9, server.url("/missing.m4a"), [&] { missingDone = true; });
-    ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
-        return server.requestCount("/missing.m4a") == 0 && server.requestOrder().size() == 2;
-    }));
-    engine::HttpClient::destroyInstance();  // the reply has been handled or never will be
-    engine::runPendingMainThreadTasks();
+    // The request holds `token` through its callback until the reply has been handled.
+    auto token = std::make_shared<int>(0);
+    AudioHelper::playSound(9, server.url("/missing.m4a"),
+                           [&missingDone, token] { missingDone = true; });
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return token.use_count() == 1; }));
     EXPECT_FALSE(missingDone);
     EXPECT_EQ(cache->getContentFullPath(9, server.url("/missing.m4a")), "");
     EXPECT_TRUE(scripted.callsNamed("createWithFile").empty());
