@@ -8,6 +8,7 @@
 #include "ServerTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/ServerProcess.h"
+#include "support/Wait.h"
 
 namespace server_testing {
 namespace {
@@ -48,10 +49,13 @@ TEST(ServerBinaryTest, PrintsTheReadyLineServesAndLogsNoSecrets) {
                        "&password=" + curlEscaped(encrypted))
                   .status,
               200);
+    // The request line is logged after the reply went out.
+    EXPECT_TRUE(testing_support::runMainThreadUntil([&] {
+        return readFile(logPath).find("server: GET /api/auth.php 200") != std::string::npos;
+    })) << readFile(logPath);
     process.kill();
 
     const std::string log = readFile(logPath);
-    EXPECT_NE(log.find("server: GET /api/auth.php 200"), std::string::npos) << log;
     for (const std::string& secret : {encrypted, appKey(), appSalt(), curlEscaped(encrypted)}) {
         EXPECT_EQ(log.find(secret), std::string::npos);
     }
