@@ -209,11 +209,13 @@ protected:
     }
 
     testing_support::TempDir dir_;
-    LoopbackHttpServer server_;
+    // What the handlers use comes before the server, which is destroyed (its threads joined)
+    // first.
     Gate gate_;
     Arrivals arrivals_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxInFlight_{0};
+    LoopbackHttpServer server_;
 };
 
 TEST_F(HttpClientTest, QueuedRequestsRunOneAfterAnotherInSendingOrder) {
