@@ -59,10 +59,6 @@ void Node::setContentSize(const Size& size) {
     contentSize_ = size;
 }
 
-void Node::setScale(float scale) {
-    setScale(scale, scale);
-}
-
 void Node::setScale(float scaleX, float scaleY) {
     scaleX_ = scaleX;
     scaleY_ = scaleY;

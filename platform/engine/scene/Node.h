@@ -48,6 +48,7 @@ public:
     void setUserObject(RefPtr<Ref> object) { userObject_ = std::move(object); }
 
     // --- geometry ---
+    // Subclasses override the Vec2 form; the others go through it.
     const Vec2& getPosition() const { return position_; }
     virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
@@ -63,9 +64,9 @@ public:
     virtual void setContentSize(const Size& size);
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    // Both scales; getScale() is scale x.
+    // Both scales; getScale() is scale x. Subclasses override the two-argument form only.
     float getScale() const { return scaleX_; }
-    virtual void setScale(float scale);
+    void setScale(float scale) { setScale(scale, scale); }
     virtual void setScale(float scaleX, float scaleY);
     void setScaleX(float scaleX) { setScale(scaleX, scaleY_); }
     void setScaleY(float scaleY) { setScale(scaleX_, scaleY); }
