@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t kMaxUploadBytes = 10 * 1024 * 1024;
 constexpr time_t kKeepAliveSeconds = 1;
+constexpr size_t kKeepAliveRequests = 100;
 
 }  // namespace
 
@@ -87,6 +88,7 @@ bool ContentServer::start(std::string& error) {
     s.http->set_payload_max_length(kMaxUploadBytes);
     // Idle keep-alive connections hold a worker, and `stop` waits for them: keep it short.
     s.http->set_keep_alive_timeout(kKeepAliveSeconds);
+    s.http->set_keep_alive_max_count(kKeepAliveRequests);
     // Headers and body go out in separate writes; without this, delayed ACKs stall each
     // keep-alive reply by tens of milliseconds. Set before binding: accepted
     // sockets inherit it from the listening one.
@@ -98,8 +100,14 @@ bool ContentServer::start(std::string& error) {
         error = "cannot listen on " + s.options.host + ":" + std::to_string(wanted);
         return false;
     }
-    const std::string host =
-        s.options.host.find(':') != std::string::npos ? "[" + s.options.host + "]" : s.options.host;
+    // A wildcard address is no address to hand out: links then name the loopback one
+    // (--public-url names the address other devices use).
+    std::string host = s.options.host == "0.0.0.0" ? "127.0.0.1"
+                       : s.options.host == "::"    ? "::1"
+                                                   : s.options.host;
+    if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
     s.url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(s.port);
     const std::string mediaBase = s.options.publicUrl.empty() ? s.url : s.options.publicUrl;
     if (!s.content.load((std::filesystem::path(s.options.contentDir) / "catalog").string(),

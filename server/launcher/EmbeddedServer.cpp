@@ -89,7 +89,7 @@ bool EmbeddedServer::spawnChild(std::string& error) {
         error = "cannot create a pipe for the server";
         return false;
     }
-    const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {

@@ -14,9 +14,9 @@ namespace server {
 //
 // `start` first probes the port ("/api/server.php"): when a reference server already answers
 // there it is used as it is and nothing is started. Otherwise it starts the child with its
-// database in the data folder and its log in "zintra-server.log" there, and waits (bounded)
-// for the child's ready line. The child is stopped (SIGTERM, then SIGKILL) by `stop` or the
-// destructor, and also gets SIGTERM if this process dies first.
+// database in the data folder and its log of this run in "zintra-server.log" there, and waits
+// (bounded) for the child's ready line. The child is stopped (SIGTERM, then SIGKILL) by `stop` or
+// the destructor, and also gets SIGTERM if this process dies first.
 //
 // Main thread (or any one thread); `start` blocks for at most the ready timeout.
 //
