@@ -197,7 +197,17 @@ void Renderer::drawTexturedQuad(const TexturedQuad& q) {
                               static_cast<int>(std::lround(q.source.origin.y)),
                               static_cast<int>(std::lround(q.source.size.width)),
                               static_cast<int>(std::lround(q.source.size.height))};
-        const SDL_FRect target{centre.x - w / 2, centre.y - h / 2, w, h};
+        SDL_FRect target{centre.x - w / 2, centre.y - h / 2, w, h};
+        if (std::fabs(angle) < 1e-4f) {
+            // Unrotated: snap the edges to whole pixels, so that pieces drawn side by side
+            // (nine-slice parts) meet without a seam.
+            const float x0 = std::round(target.x);
+            const float y0 = std::round(target.y);
+            target = {x0, y0, std::round(target.x + w) - x0, std::round(target.y + h) - y0};
+            if (target.w <= 0 || target.h <= 0) {
+                return;
+            }
+        }
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.color.a);
         SDL_SetTextureBlendMode(texture, sdlBlend(q.blend));

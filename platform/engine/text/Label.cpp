@@ -119,8 +119,15 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld) {
     quad.source = Rect({}, texture_->getContentSize());
     quad.quad = Rect({}, Size(static_cast<float>(texture_->getPixelsWide()) / scale,
                               static_cast<float>(texture_->getPixelsHigh()) / scale));
-    // The picture is whole pixels: its top edge sits at the top of the content box.
+    // The picture is whole pixels: its top edge sits at the top of the content box; a
+    // picture wider than the box overhangs it by the alignment.
     quad.quad.origin.y = getContentSize().height - quad.quad.size.height;
+    const float overhang = getContentSize().width - quad.quad.size.width;
+    if (style_.hAlignment == TextHAlignment::CENTER) {
+        quad.quad.origin.x = overhang / 2;
+    } else if (style_.hAlignment == TextHAlignment::RIGHT) {
+        quad.quad.origin.x = overhang;
+    }
     quad.nodeToWorld = nodeToWorld;
     quad.color = {static_cast<uint8_t>(textColor_.r * node.r / 255),
                   static_cast<uint8_t>(textColor_.g * node.g / 255),

@@ -136,10 +136,19 @@ TextLayout TextLayout::layout(const std::string& text, const TextStyle& style) {
 }
 
 Image TextLayout::render(const TextStyle& style, float scale) const {
-    const int width = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
+    TTF_Font* font = FontLibrary::getInstance().font(style.fontName, style.fontSize * scale);
+    // The font at the device's size rounds differently from the measured one: the picture
+    // grows to hold the widest drawn line.
+    int width = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
+    for (const Line& line : lines) {
+        int w = 0;
+        int h = 0;
+        if (font && !line.text.empty() && TTF_SizeUTF8(font, line.text.c_str(), &w, &h) == 0) {
+            width = std::max(width, w);
+        }
+    }
     const int height = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
     Image image(width, height);
-    TTF_Font* font = FontLibrary::getInstance().font(style.fontName, style.fontSize * scale);
     if (!font || lines.empty()) {
         return image;
     }

@@ -37,7 +37,8 @@ struct TextLayout {
     float fontHeight = 0;  // one line's height
 
     static TextLayout layout(const std::string& text, const TextStyle& style);
-    // The lines drawn white with their alpha into a picture of size × `scale` pixels.
+    // The lines drawn white with their alpha into a picture of size × `scale` pixels (wider
+    // when a line drawn at that scale needs more room).
     Image render(const TextStyle& style, float scale) const;
 };
 

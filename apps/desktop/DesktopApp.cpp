@@ -1,0 +1,266 @@
+#include "DesktopApp.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "GalleryScene.h"
+#include "ScriptRunner.h"
+#include "engine/app/Application.h"
+#include "engine/app/DesktopView.h"
+#include "engine/base/BuildSettings.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/image/Image.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/FileSystem.h"
+#include "server/launcher/EmbeddedServer.h"
+
+struct DesktopApp::EmbeddedServerHolder {
+    explicit EmbeddedServerHolder(server::EmbeddedServer::Config config)
+        : server(std::move(config)) {}
+    server::EmbeddedServer server;
+};
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return withSlash(xdg) + "zintra/";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return withSlash(home) + ".local/share/zintra/";
+    }
+    return "/tmp/zintra/";
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
+    : options_(std::move(options)), executableDir_(folderOf(executablePath)) {}
+
+DesktopApp::~DesktopApp() {
+    engine::Director::getInstance().reset();
+    view_.reset();
+    server_.reset();
+}
+
+bool DesktopApp::loadSettings() {
+    engine::BuildSettings& settings = engine::BuildSettings::getInstance();
+    bool loaded = false;
+    for (const std::string& path :
+         {executableDir_ + "/zintra.conf", withSlash(options_.resources) + "zintra.conf"}) {
+        if (isFile(path) && settings.loadFile(path)) {
+            engine::logf("Settings: read %s", path.c_str());
+            loaded = true;
+            break;
+        }
+    }
+    if (!loaded) {
+        engine::log("Settings: no zintra.conf next to the app; built-in defaults only");
+    }
+    settings.applyEnvironment();
+    for (const auto& [key, value] : options_.settings) {
+        settings.set(key, value);
+        engine::logf("Settings: %s set on the command line", key.c_str());
+    }
+    return true;
+}
+
+bool DesktopApp::preparePaths() {
+    std::string resources = options_.resources;
+    if (resources.empty()) {
+        if (const char* env = std::getenv("ZINTRA_RESOURCES"); env && *env) {
+            resources = env;
+        }
+    }
+    if (resources.empty()) {
+        for (const std::string& candidate :
+             {executableDir_ + "/../../resources", executableDir_ + "/resources",
+              std::string(ZINTRA_DEFAULT_RESOURCES)}) {
+            if (isDirectory(candidate)) {
+                resources = candidate;
+                break;
+            }
+        }
+    }
+    engine::FileSystem& files = engine::FileSystem::getInstance();
+    if (resources.empty() || !isDirectory(resources)) {
+        engine::logf("zintra: no resource folder (give --resources DIR)");
+    } else {
+        files.setResourceRoot(withSlash(resources));
+        engine::logf("zintra: resources in %s", resources.c_str());
+    }
+    files.setSearchPaths({"assets", "login_res"});
+    const std::string data =
+        withSlash(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    if (!files.isDirectoryExist(data) && !files.createDirectory(data)) {
+        engine::logf("zintra: cannot create the data folder %s", data.c_str());
+        return false;
+    }
+    files.setWritablePath(data);
+    return true;
+}
+
+void DesktopApp::chooseServer() {
+    engine::BuildSettings& settings = engine::BuildSettings::getInstance();
+    if (!options_.server.empty()) {
+        settings.set("production_base_url", options_.server);
+        engine::logf("zintra: content server %s", engine::redactUrl(options_.server).c_str());
+        return;
+    }
+    server::EmbeddedServer::Config config;
+    config.port = settings.getInt("embedded_server_port", config.port);
+    config.dataDir = engine::FileSystem::getInstance().getWritablePath() + "server";
+    server_ = std::make_unique<EmbeddedServerHolder>(config);
+    std::string error;
+    if (server_->server.start(error)) {
+        settings.set("production_base_url", server_->server.url());
+        engine::logf("zintra: content server %s (bundled)", server_->server.url().c_str());
+    } else {
+        engine::logf("zintra: the bundled server did not start: %s", error.c_str());
+        server_.reset();
+    }
+}
+
+void DesktopApp::runFrames(int count) {
+    engine::Director& director = engine::Director::getInstance();
+    for (int i = 0; i < count && !windowClosed_; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!view_->pollEvents()) {
+            windowClosed_ = true;
+            break;
+        }
+        if (clock_) {
+            clock_->advance(kFrameSeconds);
+        }
+        director.mainLoop();
+        if (!view_->isHeadless()) {
+            std::this_thread::sleep_until(
+                start + std::chrono::duration<double>(director.getAnimationInterval()));
+        }
+    }
+}
+
+bool DesktopApp::saveScreenshot(const std::string& path) {
+    const engine::Image frame = view_->getRenderer().readPixels();
+    const bool saved =
+        engine::ImageCodec::save(frame, path, engine::ImageCodec::formatForPath(path), false);
+    if (saved) {
+        engine::logf("zintra: screenshot %s (%dx%d)", path.c_str(), frame.width, frame.height);
+    }
+    return saved;
+}
+
+int DesktopApp::playScript(const std::string& path, const std::string& shotsFolder) {
+    const std::string text = engine::FileSystem::getInstance().getStringFromFile(path);
+    if (text.empty() && !isFile(path)) {
+        engine::logf("zintra: cannot read the script %s", path.c_str());
+        return 2;
+    }
+    std::string error;
+    auto steps = ScriptRunner::parse(text, error);
+    if (!steps) {
+        engine::logf("Script: %s: %s", path.c_str(), error.c_str());
+        return 2;
+    }
+    runFrames(2);  // the first scene is laid out and drawn
+    ScriptRunner runner(std::move(*steps),
+                        {[this](int frames) { runFrames(frames); },
+                         [this](const std::string& file) { return saveScreenshot(file); }},
+                        shotsFolder);
+    return runner.run() ? 0 : 1;
+}
+
+int DesktopApp::run() {
+    engine::setMainThread();
+    loadSettings();
+    const bool headless = options_.headless || !engine::DesktopView::displayAvailable();
+    if (headless && !std::getenv("SDL_VIDEODRIVER")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    const bool tour = headless && !options_.frames && options_.script.empty();
+
+    engine::Director& director = engine::Director::getInstance();
+    director.reset();
+    director.setDeviceProfile(options_.device);
+    director.setDesignWidth(engine::Director::kDefaultDesignWidth);
+    if (headless) {
+        clock_ = std::make_shared<engine::ManualClock>();
+        director.setClock(clock_);
+    }
+    if (!preparePaths()) {
+        return 2;
+    }
+    chooseServer();
+
+    view_ =
+        engine::DesktopView::create({options_.device, headless, "Zintra", {255, 255, 255, 255}});
+    if (!view_) {
+        return 2;
+    }
+    director.setFrameRenderer([this](engine::Scene& scene) { view_->drawScene(scene); });
+    auto gallery = GalleryScene::create();
+    if (!gallery) {
+        engine::log("zintra: cannot build the first scene");
+        return 2;
+    }
+    director.runWithScene(gallery);
+
+    int code = 0;
+    if (tour) {
+        std::string shots = options_.shotsDir;
+        if (shots.empty()) {
+            char stamp[32];
+            const std::time_t now = std::time(nullptr);
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+            shots = engine::FileSystem::getInstance().getWritablePath() + "tour-" + stamp;
+        }
+        engine::FileSystem::getInstance().createDirectory(withSlash(shots));
+        std::printf("zintra: playing the built-in tour headless; screenshots in %s\n",
+                    shots.c_str());
+        std::fflush(stdout);
+        code = playScript(executableDir_ + "/tour.txt", shots);
+    } else if (!options_.script.empty()) {
+        code = playScript(options_.script, "");
+    } else if (options_.frames) {
+        runFrames(*options_.frames);
+    } else {
+        while (!windowClosed_) {
+            runFrames(60);
+        }
+    }
+    if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot)) {
+        engine::logf("zintra: cannot write the screenshot %s", options_.screenshot.c_str());
+        code = code == 0 ? 1 : code;
+    }
+    return code;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DesktopOptions.h"
+
+namespace engine {
+class DesktopView;
+class ManualClock;
+}  // namespace engine
+
+// The `zintra` program: reads the build settings, prepares the engine (device, clock, paths,
+// the view), picks the content server, shows the first scene and runs the frame loop until
+// the window closes, the frames or the script are done. Main thread.
+//
+// Headless runs move the engine clock by exactly 1/60 s per frame, so that scripts and
+// screenshots do not depend on the machine's speed; windowed runs use real time.
+class DesktopApp {
+public:
+    explicit DesktopApp(DesktopOptions options, std::string executablePath);
+    ~DesktopApp();
+    // The process's exit code: 0 done, 1 a script or screenshot failed, 2 cannot start.
+    int run();
+
+private:
+    bool loadSettings();
+    bool preparePaths();
+    void chooseServer();
+    void runFrames(int count);
+    bool saveScreenshot(const std::string& path);
+    int playScript(const std::string& path, const std::string& shotsFolder);
+    int runLoop();
+
+    DesktopOptions options_;
+    std::string executableDir_;
+    std::unique_ptr<engine::DesktopView> view_;
+    std::shared_ptr<engine::ManualClock> clock_;
+    struct EmbeddedServerHolder;
+    std::unique_ptr<EmbeddedServerHolder> server_;
+    bool windowClosed_ = false;
+};

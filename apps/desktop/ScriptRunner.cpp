@@ -1,0 +1,193 @@
+#include "ScriptRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "SceneTexts.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+
+namespace {
+
+std::string trim(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t\r");
+    if (start == std::string::npos) {
+        return "";
+    }
+    return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
+}
+
+// `"..."` with \" and \\ escapes; the whole rest of the line must be the string.
+std::optional<std::string> quoted(const std::string& rest) {
+    if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"') {
+        return std::nullopt;
+    }
+    std::string out;
+    for (size_t i = 1; i + 1 < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 2 < rest.size()) {
+            out += rest[++i];
+        } else if (rest[i] == '"') {
+            return std::nullopt;
+        } else {
+            out += rest[i];
+        }
+    }
+    return out;
+}
+
+bool number(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(out);
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::string& text,
+                                                                   std::string& error) {
+    std::vector<Step> steps;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(lines, raw)) {
+        ++lineNumber;
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
+        Step step{};
+        step.line = lineNumber;
+        step.source = line;
+        bool ok = true;
+        if (word == "tap") {
+            if (auto t = quoted(rest)) {
+                step.kind = Step::Kind::TapText;
+                step.text = *t;
+            } else {
+                std::istringstream xy(rest);
+                std::string xs;
+                std::string ys;
+                std::string extra;
+                double x = 0;
+                double y = 0;
+                xy >> xs >> ys;
+                ok = !(xy >> extra) && number(xs, x) && number(ys, y);
+                step.kind = Step::Kind::TapPoint;
+                step.point = {static_cast<float>(x), static_cast<float>(y)};
+            }
+        } else if (word == "type" || word == "expect") {
+            auto t = quoted(rest);
+            ok = t.has_value();
+            step.kind = word == "type" ? Step::Kind::Type : Step::Kind::Expect;
+            step.text = t.value_or("");
+        } else if (word == "back") {
+            ok = rest.empty();
+            step.kind = Step::Kind::Back;
+        } else if (word == "wait") {
+            ok = number(rest, step.seconds) && step.seconds >= 0 && step.seconds <= 3600;
+            step.kind = Step::Kind::Wait;
+        } else if (word == "screenshot") {
+            auto t = quoted(rest);
+            step.text = t.value_or(rest);
+            ok = !step.text.empty();
+            step.kind = Step::Kind::Screenshot;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(lineNumber) + ": not a step: " + line;
+            return std::nullopt;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+ScriptRunner::ScriptRunner(std::vector<Step> steps, Hooks hooks, std::string screenshotFolder)
+    : steps_(std::move(steps)), hooks_(std::move(hooks)), folder_(std::move(screenshotFolder)) {
+    if (!folder_.empty() && folder_.back() != '/') {
+        folder_ += '/';
+    }
+}
+
+bool ScriptRunner::run() {
+    for (const Step& step : steps_) {
+        engine::logf("Script: line %d: %s", step.line, step.source.c_str());
+        if (!play(step)) {
+            return false;
+        }
+    }
+    engine::log("Script: passed");
+    return true;
+}
+
+bool ScriptRunner::fail(const Step& step, const std::string& why) {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    const auto texts =
+        scene ? scene_texts::visibleTexts(*scene) : std::vector<scene_texts::VisibleText>();
+    engine::logf("Script: line %d failed: %s", step.line, why.c_str());
+    engine::logf("Script: visible texts: %s", scene_texts::describe(texts).c_str());
+    return false;
+}
+
+bool ScriptRunner::play(const Step& step) {
+    engine::Director& director = engine::Director::getInstance();
+    engine::EventDispatcher& touches = director.getEventDispatcher();
+    switch (step.kind) {
+        case Step::Kind::TapText:
+        case Step::Kind::TapPoint: {
+            engine::Vec2 point = step.point;
+            if (step.kind == Step::Kind::TapText) {
+                engine::Scene* scene = director.getRunningScene();
+                if (!scene) {
+                    return fail(step, "no scene");
+                }
+                const auto texts = scene_texts::visibleTexts(*scene);
+                const scene_texts::VisibleText* found = scene_texts::find(texts, step.text);
+                if (!found) {
+                    return fail(step, "no visible text \"" + step.text + "\"");
+                }
+                point = found->centre;
+            }
+            touches.touchBegan(0, point);
+            hooks_.runFrames(1);
+            touches.touchEnded(0, point);
+            hooks_.runFrames(2);
+            return true;
+        }
+        case Step::Kind::Type:
+            director.getTextInput().insertText(step.text);
+            hooks_.runFrames(1);
+            return true;
+        case Step::Kind::Back:
+            touches.backKeyPressed();
+            hooks_.runFrames(1);
+            return true;
+        case Step::Kind::Wait:
+            hooks_.runFrames(std::max(1, static_cast<int>(std::ceil(step.seconds * 60 - 1e-9))));
+            return true;
+        case Step::Kind::Expect: {
+            engine::Scene* scene = director.getRunningScene();
+            const auto texts =
+                scene ? scene_texts::visibleTexts(*scene) : std::vector<scene_texts::VisibleText>();
+            if (!scene_texts::find(texts, step.text)) {
+                return fail(step, "expected text \"" + step.text + "\" is not visible");
+            }
+            return true;
+        }
+        case Step::Kind::Screenshot: {
+            const std::string path =
+                step.text[0] == '/' || folder_.empty() ? step.text : folder_ + step.text;
+            if (!hooks_.saveScreenshot(path)) {
+                return fail(step, "cannot write " + path);
+            }
+            screenshots_.push_back(path);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Geometry.h"
+
+// Plays a plain-text script of steps against the running scene, one step a line:
+//   tap "text"       tap the topmost visible node showing that text
+//   tap X Y          tap a point (design units)
+//   type "text"      type into the focused edit box
+//   back             the back key
+//   wait SECONDS     let that much engine time pass
+//   expect "text"    fail unless that text is visible
+//   screenshot FILE  save the current frame (relative names: in the screenshot folder)
+// Blank lines and lines starting with "#" are skipped. Every step is logged; a failing step
+// logs the texts on screen and stops the script. Main thread.
+class ScriptRunner {
+public:
+    struct Step {
+        enum class Kind { TapText, TapPoint, Type, Back, Wait, Expect, Screenshot } kind;
+        std::string text;
+        engine::Vec2 point;
+        double seconds = 0;
+        int line = 0;
+        std::string source;  // the line as written
+    };
+    // How the runner moves the engine and keeps pictures; the app supplies them.
+    struct Hooks {
+        std::function<void(int frames)> runFrames;  // frames of 1/60 s engine time each
+        std::function<bool(const std::string& path)> saveScreenshot;
+    };
+
+    // Nothing (and `error` naming the line) when a line is not a step.
+    static std::optional<std::vector<Step>> parse(const std::string& text, std::string& error);
+
+    ScriptRunner(std::vector<Step> steps, Hooks hooks, std::string screenshotFolder);
+    // Plays every step; false at the first failure.
+    bool run();
+    // Screenshots written so far (full paths).
+    const std::vector<std::string>& screenshots() const { return screenshots_; }
+
+private:
+    bool play(const Step& step);
+    bool fail(const Step& step, const std::string& why);
+
+    std::vector<Step> steps_;
+    Hooks hooks_;
+    std::string folder_;
+    std::vector<std::string> screenshots_;
+};
