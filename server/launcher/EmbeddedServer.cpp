@@ -9,10 +9,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <thread>
 
+#include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 
 namespace server {
@@ -21,6 +23,29 @@ namespace {
 
 constexpr const char* kReadyPrefix = "listening on ";
 constexpr auto kStopGrace = std::chrono::seconds(3);
+constexpr const char* kSharedSettings[][2] = {{"encryption_key", "ZINTRA_ENCRYPTION_KEY"},
+                                              {"signature_salt", "ZINTRA_SIGNATURE_SALT"},
+                                              {"captcha_answer", "ZINTRA_CAPTCHA_ANSWER"}};
+
+// This process's environment with the shared settings of engine::BuildSettings added.
+std::vector<std::string> childEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    const auto& settings = engine::BuildSettings::getInstance();
+    for (const auto& [key, variable] : kSharedSettings) {
+        if (!settings.has(key)) {
+            continue;
+        }
+        const std::string prefix = std::string(variable) + "=";
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }),
+                      entries.end());
+        entries.push_back(prefix + settings.get(key));
+    }
+    return entries;
+}
 
 }  // namespace
 
@@ -82,6 +107,12 @@ bool EmbeddedServer::spawnChild(std::string& error) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     const std::string logPath = (data / "zintra-server.log").string();
 
     int pipeFds[2];
@@ -102,7 +133,7 @@ bool EmbeddedServer::spawnChild(std::string& error) {
         dup2(nullFd, STDIN_FILENO);
         dup2(pipeFds[1], STDOUT_FILENO);
         dup2(logFd >= 0 ? logFd : nullFd, STDERR_FILENO);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(pipeFds[1]);

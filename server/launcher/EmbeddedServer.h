@@ -18,6 +18,10 @@ namespace server {
 // (bounded) for the child's ready line. The child is stopped (SIGTERM, then SIGKILL) by `stop` or
 // the destructor, and also gets SIGTERM if this process dies first.
 //
+// The settings the server shares with the app (encryption_key, signature_salt, captcha_answer)
+// are handed to the child from this process's engine::BuildSettings through its environment
+// (ZINTRA_<KEY>), not its command line, so both sides agree even after `--set` overrides.
+//
 // Main thread (or any one thread); `start` blocks for at most the ready timeout.
 //
 // Example:

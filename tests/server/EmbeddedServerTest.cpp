@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ServerTestSupport.h"
+#include "engine/base/BuildSettings.h"
 
 namespace server_testing {
 namespace {
@@ -83,6 +84,24 @@ TEST_F(EmbeddedServerTest, ReusesAServerThatAlreadyRunsOnThePort) {
     EXPECT_FALSE(second.ownsProcess());
     second.stop();
     EXPECT_TRUE(server::EmbeddedServer::probe(port.port(), std::chrono::seconds(2)));
+}
+
+TEST_F(EmbeddedServerTest, HandsTheAppsSharedSettingsToTheServer) {
+    // appCaptcha() loads the shipped settings into the store first.
+    const std::string previous = appCaptcha();
+    auto& settings = engine::BuildSettings::getInstance();
+    settings.set("captcha_answer", "lynx");
+    LoopbackPort port;
+    port.release();
+    server::EmbeddedServer embedded(config(port.port()));
+    std::string error;
+    const bool started = embedded.start(error);
+    settings.set("captcha_answer", previous);
+    ASSERT_TRUE(started) << error;
+    HttpClient http;
+    const auto reply = http.get(embedded.url() + "/api/auth.php" + statsString() + "&email=" +
+                                encryptedQueryValue("new@example.com") + "&captcha=lynx");
+    EXPECT_EQ(reply.body, R"({"result":true})");
 }
 
 TEST_F(EmbeddedServerTest, FailsWhenAnotherProgramHoldsThePort) {
