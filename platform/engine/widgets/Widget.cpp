@@ -133,6 +133,8 @@ bool Widget::onTouchBegan(const Touch& touch) {
 
 void Widget::onTouchMoved(const Touch& touch) {
     if (!tracking_) {
+        // Cancelled because an enclosing scroll view took the drag: it still follows.
+        interceptTouchEvent(TouchEventType::MOVED, this, touch);
         return;
     }
     touchMoved_ = touch.getLocation();
