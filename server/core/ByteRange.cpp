@@ -20,13 +20,13 @@ ByteRange parseByteRange(const std::string& header, uint64_t size) {
     if (header.rfind(prefix, 0) != 0) {
         return whole;
     }
-    const std::string spec = header.substr(prefix.size());
-    const auto dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos) {
+    const std::string ranges = header.substr(prefix.size());
+    const auto dash = ranges.find('-');
+    if (dash == std::string::npos || ranges.find(',') != std::string::npos) {
         return whole;
     }
-    const std::string firstText = spec.substr(0, dash);
-    const std::string lastText = spec.substr(dash + 1);
+    const std::string firstText = ranges.substr(0, dash);
+    const std::string lastText = ranges.substr(dash + 1);
     ByteRange range;
     range.kind = ByteRange::Kind::Partial;
     if (firstText.empty()) {

@@ -21,7 +21,7 @@ public:
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
-    // False with `error` set when the database, the address, the TLS files, the fault SPEC or
+    // False with `error` set when the database, the address, the TLS files, the fault rules or
     // the course cannot be used.
     bool start(std::string& error);
     // "http://HOST:PORT" (https with TLS), valid after `start`.

@@ -47,9 +47,9 @@ bool scopeMatches(const std::string& scope, const std::string& route) {
 
 }  // namespace
 
-bool FaultInjector::configure(const std::string& spec, uint64_t seed, std::string& error) {
+bool FaultInjector::configure(const std::string& rulesText, uint64_t seed, std::string& error) {
     std::vector<Rule> rules;
-    for (const std::string& text : split(spec, ';')) {
+    for (const std::string& text : split(rulesText, ';')) {
         if (text.empty()) {
             continue;
         }

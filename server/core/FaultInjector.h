@@ -11,7 +11,7 @@ namespace server {
 
 // Deterministic misbehaviour for tests: what a real network and a real server do now and then.
 //
-// SPEC is one or more rules separated by ";":  SCOPE ":" FAULT ("," FAULT)*
+// RULES are one or more rules separated by ";":  SCOPE ":" FAULT ("," FAULT)*
 //   SCOPE  "all", a route path ("/api/teacher/get_level.php", "/media") or its last segment
 //          ("get_level.php", "media")
 //   FAULT  error=RATE     HTTP 500 with an HTML page
@@ -35,8 +35,8 @@ public:
         bool ignoreRange = false;
     };
 
-    // False with `error` set when SPEC does not follow the syntax above; nothing changes then.
-    bool configure(const std::string& spec, uint64_t seed, std::string& error);
+    // False with `error` set when the rules do not follow the syntax above; nothing changes then.
+    bool configure(const std::string& rulesText, uint64_t seed, std::string& error);
     Decision decide(const std::string& route);
 
 private:

@@ -64,6 +64,10 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& opt
             }
             options.settingOverrides.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (name == "--public-url") {
+            if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {
+                error = "--public-url needs an http:// or https:// URL";
+                return false;
+            }
             options.publicUrl = value;
             while (!options.publicUrl.empty() && options.publicUrl.back() == '/') {
                 options.publicUrl.pop_back();
@@ -91,7 +95,7 @@ std::string serverUsage() {
            "                     (default zintra-server.sqlite)\n"
            "  --tls-cert FILE    serve HTTPS with this certificate (PEM) ...\n"
            "  --tls-key FILE     ... and this private key (PEM)\n"
-           "  --faults SPEC      inject faults, e.g. \"all:delay=50;get_level.php:error=0.5\"\n"
+           "  --faults RULES     inject faults, e.g. \"all:delay=50;get_level.php:error=0.5\"\n"
            "                     (see server/README.md)\n"
            "  --seed N           seed of the fault decisions (default 0)\n"
            "  --settings FILE    settings file shared with the app (default config/zintra.conf)\n"

@@ -16,7 +16,7 @@ struct ServerOptions {
     std::string dbPath = "zintra-server.sqlite";
     std::string tlsCert;
     std::string tlsKey;
-    std::string faults;  // fault SPEC (FaultInjector.h)
+    std::string faults;  // fault rules (FaultInjector.h)
     uint64_t seed = 0;
     std::string settingsFile;  // the app's settings file (engine::BuildSettings format)
     bool settingsFileGiven = false;

@@ -19,12 +19,12 @@ std::vector<Outcome> outcomes(FaultInjector& faults, const std::string& route, i
 }
 
 TEST(FaultInjectorTest, RejectsMalformedSpecs) {
-    for (const char* spec : {"all", ":error=1", "all:error", "all:error=2", "all:error=-0.1",
-                             "all:error=x", "all:delay=-5", "all:delay=1.5", "all:boom=1"}) {
-        SCOPED_TRACE(spec);
+    for (const char* rules : {"all", ":error=1", "all:error", "all:error=2", "all:error=-0.1",
+                              "all:error=x", "all:delay=-5", "all:delay=1.5", "all:boom=1"}) {
+        SCOPED_TRACE(rules);
         FaultInjector faults;
         std::string error;
-        EXPECT_FALSE(faults.configure(spec, 0, error));
+        EXPECT_FALSE(faults.configure(rules, 0, error));
         EXPECT_FALSE(error.empty());
     }
 }
@@ -54,14 +54,14 @@ TEST(FaultInjectorTest, LaterRulesOverrideEarlierOnes) {
 }
 
 TEST(FaultInjectorTest, SameSeedGivesSameSequenceAndRatesHold) {
-    const std::string spec = "all:error=0.25,html=0.25";
+    const std::string rules = "all:error=0.25,html=0.25";
     FaultInjector first;
     FaultInjector second;
     FaultInjector other;
     std::string error;
-    ASSERT_TRUE(first.configure(spec, 42, error));
-    ASSERT_TRUE(second.configure(spec, 42, error));
-    ASSERT_TRUE(other.configure(spec, 43, error));
+    ASSERT_TRUE(first.configure(rules, 42, error));
+    ASSERT_TRUE(second.configure(rules, 42, error));
+    ASSERT_TRUE(other.configure(rules, 43, error));
     const auto sequence = outcomes(first, "/api/server.php", 400);
     EXPECT_EQ(sequence, outcomes(second, "/api/server.php", 400));
     EXPECT_NE(sequence, outcomes(other, "/api/server.php", 400));

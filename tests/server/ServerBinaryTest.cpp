@@ -73,6 +73,7 @@ TEST(ServerBinaryTest, RefusesBadOptionsWithoutAReadyLine) {
         {"--set", "encryption_key=short"},
         {"--settings", course.root() + "missing.conf"},
         {"--content", course.root() + "nowhere"},
+        {"--public-url", "ftp://example.com"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));

@@ -36,7 +36,7 @@ bool writeSelfSignedCertificate(const std::string& certPath, const std::string& 
 class RunningServer {
 public:
     struct Options {
-        std::string faults = "";  // a fault SPEC (FaultInjector.h)
+        std::string faults = "";  // fault rules (FaultInjector.h)
         uint64_t seed = 0;
         std::string tlsCert = "";
         std::string tlsKey = "";
