@@ -1,0 +1,11 @@
+#pragma once
+
+// Screen metrics the toolkit sizes its texts and pictures by. The shell's screen configuration
+// sits above this library, so the toolkit reads the same facts from the engine's device
+// profile by the same rules. Main thread.
+class UiMetrics {
+public:
+    // 1.35 on a phone (short side below 4.5 inches), 1.0 on a tablet: the factor for sizes of
+    // texts, buttons and bars.
+    static float getScaledpi();
+};
