@@ -15,6 +15,16 @@ TEST_F(ContentEndpointsTest, CourseListRewritesMediaPathsToTheServersAddress) {
     EXPECT_EQ(list[0]["progress"].GetInt(), 0);
 }
 
+TEST(ContentPublicUrlTest, MediaPathsUseTheConfiguredPublicUrl) {
+    CourseFixture course;
+    RunningServer server(course, {.publicUrl = "https://cdn.example.com/zintra"});
+    HttpClient http;
+    const auto lesson = http.get(server.url() + "/api/teacher/get_lesson.php?id=12");
+    EXPECT_NE(lesson.body.find(R"("video_url":"https://cdn.example.com/zintra/media/video/v.mp4")"),
+              std::string::npos)
+        << lesson.body;
+}
+
 TEST_F(ContentEndpointsTest, CourseDocumentCarriesConfigButNoUserWhenSignedOut) {
     const auto level = getJson("/api/teacher/get_level.php?level=a1");
     ASSERT_TRUE(level.IsObject());

@@ -163,6 +163,7 @@ RunningServer::RunningServer(const CourseFixture& course, const Options& serverO
     options.seed = serverOptions.seed;
     options.tlsCert = serverOptions.tlsCert;
     options.tlsKey = serverOptions.tlsKey;
+    options.publicUrl = serverOptions.publicUrl;
     server_ = std::make_unique<server::ContentServer>(options, shippedSettings());
     std::string error;
     started_ = server_->start(error);

@@ -40,6 +40,7 @@ public:
         uint64_t seed = 0;
         std::string tlsCert = "";
         std::string tlsKey = "";
+        std::string publicUrl = "";
     };
     explicit RunningServer(const CourseFixture& course) : RunningServer(course, Options()) {}
     RunningServer(const CourseFixture& course, const Options& options);
