@@ -74,6 +74,11 @@ TEST_F(VideoBackendTest, PlaysTwoSecondClipToCompletedWithTimeAdvancing) {
     engine::VideoFrame frame;
     ASSERT_TRUE(backend_->copyFrame(frame));
     EXPECT_EQ(frame.rgba.size(), size_t{64 * 48 * 4});
+
+    // Played again after the end: from the beginning, and reported.
+    backend_->play();
+    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    EXPECT_LT(backend_->getCurrentTimeMs(), 100);
 }
 
 TEST_F(VideoBackendTest, PauseResumeAndStopReportInOrder) {

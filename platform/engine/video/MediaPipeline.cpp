@@ -123,28 +123,33 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
     }
 
     void requestState(GstState state) {
-        if (requestedState == state) {
-            return;
+        if (requestedState != state) {
+            requestedState = state;
+            if (gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE) {
+                fail("the pipeline refused to start");
+                return;
+            }
         }
-        requestedState = state;
-        const GstStateChangeReturn result = gst_element_set_state(pipeline, state);
-        if (result == GST_STATE_CHANGE_FAILURE) {
-            fail("the pipeline refused to start");
-            return;
+        if (state == GST_STATE_PLAYING && !reportedPlaying) {
+            reportIfAlreadyPlaying();
         }
-        // Asked to play again before a pause took effect, the pipeline never left PLAYING and
-        // posts no state change: report it from here, in a later task.
+    }
+
+    // A pipeline asked to play that never left PLAYING (a pause undone before it took
+    // effect, a restart after the end) posts no state change: report it from here, in a
+    // later task.
+    void reportIfAlreadyPlaying() {
         GstState current = GST_STATE_NULL;
-        if (state == GST_STATE_PLAYING && result == GST_STATE_CHANGE_SUCCESS &&
-            gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS &&
-            current == GST_STATE_PLAYING) {
-            std::weak_ptr<Core> self = weak_from_this();
-            engine::runOnMainThread([self] {
-                if (auto alive = self.lock()) {
-                    alive->onPlaying();
-                }
-            });
+        if (gst_element_get_state(pipeline, &current, nullptr, 0) != GST_STATE_CHANGE_SUCCESS ||
+            current != GST_STATE_PLAYING) {
+            return;
         }
+        std::weak_ptr<Core> self = weak_from_this();
+        engine::runOnMainThread([self] {
+            if (auto alive = self.lock()) {
+                alive->onPlaying();
+            }
+        });
     }
 
     // Applies what was asked for, once the source is prepared and no seek is on its way.
@@ -184,6 +189,16 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
         prepared = true;
         seeking = false;
         apply();
+    }
+
+    // Every state the pipeline reaches: PLAYING is reported when wanted; any other state
+    // re-checks, since a play asked for during a pending change may not post PLAYING again.
+    void onStateChanged(GstState state) {
+        if (state == GST_STATE_PLAYING) {
+            onPlaying();
+        } else if (wantPlaying && !reportedPlaying && !seeking && !failed) {
+            reportIfAlreadyPlaying();
+        }
     }
 
     void onPlaying() {
@@ -254,9 +269,9 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
             if (GST_MESSAGE_SRC(message) == GST_OBJECT_CAST(token.pipeline)) {
                 GstState newState = GST_STATE_NULL;
                 gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
-                if (newState == GST_STATE_PLAYING) {
-                    postToCore(token, [](MediaPipeline::Core& core) { core.onPlaying(); });
-                }
+                postToCore(token, [newState](MediaPipeline::Core& core) {
+                    core.onStateChanged(newState);
+                });
             }
             break;
         default:
@@ -294,6 +309,7 @@ void MediaPipeline::open(const std::string& source) {
     core->owner = this;
     core->kindName = kind_ == Kind::Audio ? "audio" : "video";
     core->shownSource = engine::redactUrl(source);
+    core->rateDirty = rate_ != 1.0;  // the rate outlives a change of source
     core_ = core;
 
     if (source.empty()) {
