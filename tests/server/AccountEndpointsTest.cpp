@@ -75,10 +75,9 @@ TEST_F(AccountEndpointsTest, WrongCredentialsAnswerAnErrorCodeAndNoSession) {
     const struct {
         const char* email;
         const char* password;
-    } cases[] = {{"demo@example.com", "wrong"},
-                 {"demo@example.com", ""},
-                 {"nobody@example.com", "demo"},
-                 {"", ""}};
+    } cases[] = {{"demo@example.com", "wrong"},  {"demo@example.com", ""},
+                 {"nobody@example.com", "demo"}, {"", ""},
+                 {"' OR '1'='1", "' OR '1'='1"}, {"demo@example.com' --", "x"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.email + std::string("/") + c.password);
         const auto reply = login(c.email, c.password);

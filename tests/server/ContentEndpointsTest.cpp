@@ -40,13 +40,16 @@ TEST_F(ContentEndpointsTest, CourseDocumentCarriesConfigButNoUserWhenSignedOut) 
 
 TEST_F(ContentEndpointsTest, UnknownCourseAnswersAnObjectWithoutBlocksButKeepsTheUser) {
     ASSERT_EQ(login("demo@example.com", "demo").status, 200);
-    const auto level = getJson("/api/teacher/get_level.php?level=zz");
-    ASSERT_TRUE(level.IsObject());
-    EXPECT_FALSE(level.HasMember("blocks"));
-    EXPECT_TRUE(level["config"].IsObject());
-    // Without "user" the app would sign the learner out.
-    ASSERT_TRUE(level.HasMember("user"));
-    EXPECT_STREQ(level["user"]["user_email"].GetString(), "demo@example.com");
+    for (const char* key : {"zz", "..%2Flevels%2Fa1", "a1.json", "%2Fetc%2Fpasswd", "a1%00"}) {
+        SCOPED_TRACE(key);
+        const auto level = getJson(std::string("/api/teacher/get_level.php?level=") + key);
+        ASSERT_TRUE(level.IsObject());
+        EXPECT_FALSE(level.HasMember("blocks"));
+        EXPECT_TRUE(level["config"].IsObject());
+        // Without "user" the app would sign the learner out.
+        ASSERT_TRUE(level.HasMember("user"));
+        EXPECT_STREQ(level["user"]["user_email"].GetString(), "demo@example.com");
+    }
 }
 
 TEST_F(ContentEndpointsTest, LessonDocumentAndUnknownLesson) {
