@@ -331,12 +331,7 @@ void ApiManager::requestKnowledgeWord(const std::string& word, WordCallback succ
                     error();
                     return;
                 }
-                KnowledgeWord found;
-                api_json::readString(document, "word_en", found.word_en);
-                api_json::readString(document, "word_ru", found.word_ru);
-                api_json::readString(document, "fast", found.fast);
-                api_json::readString(document, "slow", found.slow);
-                success(found);
+                success(parseKnowledgeWord(document));
             });
 }
 

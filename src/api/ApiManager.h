@@ -127,6 +127,8 @@ public:
                                                                    const std::string& typeKey,
                                                                    size_t itemIndex);
     static LessonWord parseLessonWord(const rapidjson::Value& json);
+    // The word document: "word_en", "word_ru", "fast", "slow" (strings only).
+    static KnowledgeWord parseKnowledgeWord(const rapidjson::Value& json);
     static TeacherConfig parseTeacherConfig(const rapidjson::Value& json);
     static TeacherUserInfo parseTeacherUserInfo(const rapidjson::Value& json);
     // The course list array: every object element whose key is not empty, in order.

@@ -9,10 +9,10 @@ using namespace api_json;
 
 namespace {
 
-// `is_test` and the three flags it implies, set only when the member is an integer.
+// `is_test` and the three flags it implies, set only when the value is an integer.
 template <typename Record>
-void readLessonKind(const rapidjson::Value& json, Record& record) {
-    if (readInt(json, "is_test", record.is_test)) {
+void takeLessonKind(const rapidjson::Value& value, Record& record) {
+    if (takeInt(value, record.is_test)) {
         record.isLesson = record.is_test == 0;
         record.isTest = record.is_test == 1;
         record.isExam = record.is_test == 2;
@@ -111,6 +111,7 @@ ApiManager::CourseInfo ApiManager::parseCourseInfo(const rapidjson::Value& block
     if (!blocks.IsArray()) {
         return course;
     }
+    course.blocks.reserve(blocks.Size());
     for (const auto& element : blocks.GetArray()) {
         if (element.IsObject()) {
             course.blocks.push_back(parseCourseBlock(element));
@@ -120,52 +121,70 @@ ApiManager::CourseInfo ApiManager::parseCourseInfo(const rapidjson::Value& block
 }
 
 ApiManager::CourseBlock ApiManager::parseCourseBlock(const rapidjson::Value& json) {
+    using Value = rapidjson::Value;
+    static const FieldReader<CourseBlock> kFields[] = {
+        {"n", [](const Value& v, CourseBlock& r) { takeInt(v, r.n); }},
+        {"duration", [](const Value& v, CourseBlock& r) { takeInt(v, r.duration); }},
+        {"lessons_count", [](const Value& v, CourseBlock& r) { takeInt(v, r.lessons_count); }},
+        {"first_lesson", [](const Value& v, CourseBlock& r) { takeInt(v, r.first_lesson); }},
+        {"title", [](const Value& v, CourseBlock& r) { takeString(v, r.title); }},
+        {"hours", [](const Value& v, CourseBlock& r) { takeInt(v, r.hours); }},
+        {"minutes", [](const Value& v, CourseBlock& r) { takeInt(v, r.minutes); }},
+        {"bg_ver", [](const Value& v, CourseBlock& r) { takeInt(v, r.bg_ver); }},
+        {"middle_exams", [](const Value& v, CourseBlock& r) { takeInt(v, r.middle_exams); }},
+        {"total_lessons_count",
+         [](const Value& v, CourseBlock& r) { takeInt(v, r.total_lessons_count); }},
+        {"grammar", [](const Value& v, CourseBlock& r) { takeString(v, r.grammar); }},
+        {"lessons",
+         [](const Value& v, CourseBlock& r) {
+             if (!v.IsArray()) {
+                 return;
+             }
+             r.lessons.reserve(v.Size());
+             for (const auto& element : v.GetArray()) {
+                 if (element.IsObject()) {
+                     r.lessons.push_back(parseCourseBlockLesson(element));
+                 }
+             }
+         }},
+    };
     CourseBlock block;
-    readInt(json, "n", block.n);
-    readInt(json, "duration", block.duration);
-    readInt(json, "lessons_count", block.lessons_count);
-    readInt(json, "first_lesson", block.first_lesson);
-    readString(json, "title", block.title);
-    readInt(json, "hours", block.hours);
-    readInt(json, "minutes", block.minutes);
-    readInt(json, "bg_ver", block.bg_ver);
-    readInt(json, "middle_exams", block.middle_exams);
-    readInt(json, "total_lessons_count", block.total_lessons_count);
-    readString(json, "grammar", block.grammar);
-    if (const auto* lessons = member(json, "lessons"); lessons != nullptr && lessons->IsArray()) {
-        for (const auto& element : lessons->GetArray()) {
-            if (element.IsObject()) {
-                block.lessons.push_back(parseCourseBlockLesson(element));
-            }
-        }
-    }
+    readFields(json, kFields, block);
     return block;
 }
 
 ApiManager::CourseBlockLesson ApiManager::parseCourseBlockLesson(const rapidjson::Value& json) {
-    CourseBlockLesson lesson;
-    readInt(json, "published", lesson.published);
-    readInt(json, "lesson_id", lesson.lesson_id);
-    readString(json, "lesson_name", lesson.lesson_name);
-    readLessonKind(json, lesson);
-    readString(json, "grammar", lesson.grammar);
-    readInt(json, "group_id", lesson.group_id);
-    readString(json, "group_name", lesson.group_name);
-    readInt(json, "section_id", lesson.section_id);
-    readString(json, "section_name", lesson.section_name);
-    readString(json, "section", lesson.section);
-    readString(json, "num", lesson.num);
-    if (const auto* talk = member(json, "is_talk"); talk != nullptr && talk->IsString()) {
-        lesson.is_talk = std::string(talk->GetString(), talk->GetStringLength()) == "1";
-    }
-    readInt(json, "duration", lesson.duration);
-    readString(json, "hidden", lesson.hidden);
-    readAnyFloat(json, "completed_rank", lesson.completed_rank);
-    readString(json, "mark_repeat", lesson.mark_repeat);
-    readString(json, "completed_time", lesson.completed_time);
-    readInt(json, "knowledge_count", lesson.knowledge_count);
-    readString(json, "unpublished_atoms", lesson.unpublished_atoms);
-    readBool(json, "is_blocked", lesson.is_blocked);
+    using Value = rapidjson::Value;
+    using Entry = CourseBlockLesson;
+    static const FieldReader<Entry> kFields[] = {
+        {"published", [](const Value& v, Entry& r) { takeInt(v, r.published); }},
+        {"lesson_id", [](const Value& v, Entry& r) { takeInt(v, r.lesson_id); }},
+        {"lesson_name", [](const Value& v, Entry& r) { takeString(v, r.lesson_name); }},
+        {"is_test", [](const Value& v, Entry& r) { takeLessonKind(v, r); }},
+        {"grammar", [](const Value& v, Entry& r) { takeString(v, r.grammar); }},
+        {"group_id", [](const Value& v, Entry& r) { takeInt(v, r.group_id); }},
+        {"group_name", [](const Value& v, Entry& r) { takeString(v, r.group_name); }},
+        {"section_id", [](const Value& v, Entry& r) { takeInt(v, r.section_id); }},
+        {"section_name", [](const Value& v, Entry& r) { takeString(v, r.section_name); }},
+        {"section", [](const Value& v, Entry& r) { takeString(v, r.section); }},
+        {"num", [](const Value& v, Entry& r) { takeString(v, r.num); }},
+        {"is_talk",
+         [](const Value& v, Entry& r) {
+             if (v.IsString()) {
+                 r.is_talk = std::string_view(v.GetString(), v.GetStringLength()) == "1";
+             }
+         }},
+        {"duration", [](const Value& v, Entry& r) { takeInt(v, r.duration); }},
+        {"hidden", [](const Value& v, Entry& r) { takeString(v, r.hidden); }},
+        {"completed_rank", [](const Value& v, Entry& r) { takeAnyFloat(v, r.completed_rank); }},
+        {"mark_repeat", [](const Value& v, Entry& r) { takeString(v, r.mark_repeat); }},
+        {"completed_time", [](const Value& v, Entry& r) { takeString(v, r.completed_time); }},
+        {"knowledge_count", [](const Value& v, Entry& r) { takeInt(v, r.knowledge_count); }},
+        {"unpublished_atoms", [](const Value& v, Entry& r) { takeString(v, r.unpublished_atoms); }},
+        {"is_blocked", [](const Value& v, Entry& r) { takeBool(v, r.is_blocked); }},
+    };
+    Entry lesson;
+    readFields(json, kFields, lesson);
     return lesson;
 }
 
@@ -176,7 +195,9 @@ ApiManager::Lesson ApiManager::parseLesson(const rapidjson::Value& json) {
     readString(json, "name_ru", lesson.name_ru);
     readString(json, "name_en", lesson.name_en);
     readInt(json, "published", lesson.published);
-    readLessonKind(json, lesson);
+    if (const auto* kind = member(json, "is_test")) {
+        takeLessonKind(*kind, lesson);
+    }
     readStringCodedInt(json, "num", lesson.num);
     readInt(json, "teacher_id", lesson.teacher_id);
     readString(json, "description", lesson.description);
@@ -305,6 +326,15 @@ ApiManager::LessonWord ApiManager::parseLessonWord(const rapidjson::Value& json)
     readString(json, "word_ru", word.word_ru);
     readString(json, "sound_url", word.sound_url);
     readString(json, "slow_sound_url", word.slow_sound_url);
+    return word;
+}
+
+ApiManager::KnowledgeWord ApiManager::parseKnowledgeWord(const rapidjson::Value& json) {
+    KnowledgeWord word;
+    readString(json, "word_en", word.word_en);
+    readString(json, "word_ru", word.word_ru);
+    readString(json, "fast", word.fast);
+    readString(json, "slow", word.slow);
     return word;
 }
 

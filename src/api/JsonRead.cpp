@@ -1,5 +1,8 @@
 #include "api/JsonRead.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -12,31 +15,45 @@ namespace api_json {
 
 namespace {
 
-// Deepest nesting of arrays and objects in `text`, stopping early beyond `limit`. Brackets
-// inside strings do not count.
-bool nestsWithin(const char* text, size_t length, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return false;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Forwards the parser's events to the document, refusing to nest deeper than `limit`, so
+// that the recursive parser, writer and walks stay within a bounded stack.
+class DepthLimitedHandler {
+public:
+    DepthLimitedHandler(rapidjson::Document& document, int limit)
+        : document_(document), limit_(limit) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool b) { return document_.Bool(b); }
+    bool Int(int i) { return document_.Int(i); }
+    bool Uint(unsigned u) { return document_.Uint(u); }
+    bool Int64(int64_t i) { return document_.Int64(i); }
+    bool Uint64(uint64_t u) { return document_.Uint64(u); }
+    bool Double(double d) { return document_.Double(d); }
+    bool RawNumber(const char* str, rapidjson::SizeType length, bool copy) {
+        return document_.RawNumber(str, length, copy);
     }
-    return true;
-}
+    bool String(const char* str, rapidjson::SizeType length, bool copy) {
+        return document_.String(str, length, copy);
+    }
+    bool Key(const char* str, rapidjson::SizeType length, bool copy) {
+        return document_.Key(str, length, copy);
+    }
+    bool StartObject() { return ++depth_ <= limit_ && document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType count) {
+        --depth_;
+        return document_.EndObject(count);
+    }
+    bool StartArray() { return ++depth_ <= limit_ && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType count) {
+        --depth_;
+        return document_.EndArray(count);
+    }
+
+private:
+    rapidjson::Document& document_;
+    int limit_;
+    int depth_ = 0;
+};
 
 float toFloat(double value) {
     constexpr double kMax = std::numeric_limits<float>::max();
@@ -52,11 +69,17 @@ float toFloat(double value) {
 }  // namespace
 
 bool parseDocument(const char* text, size_t length, rapidjson::Document& document) {
-    if (!nestsWithin(text, length, kMaxNestingDepth)) {
-        return false;
-    }
-    document.Parse<rapidjson::kParseIterativeFlag>(text, length);
-    return !document.HasParseError();
+    bool parsed = false;
+    auto generator = [&](rapidjson::Document& target) {
+        rapidjson::MemoryStream bytes(text, length);
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+        DepthLimitedHandler handler(target, kMaxNestingDepth);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse(input, handler).IsError();
+        return parsed;
+    };
+    document.Populate(generator);
+    return parsed;
 }
 
 const rapidjson::Value* member(const rapidjson::Value& object, const char* key) {
@@ -76,22 +99,46 @@ const rapidjson::Value* member(const rapidjson::Value& object, const std::string
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-bool readString(const rapidjson::Value& object, const char* key, std::string& out) {
-    const auto* value = member(object, key);
-    if (value == nullptr || !value->IsString()) {
+bool takeString(const rapidjson::Value& value, std::string& out) {
+    if (!value.IsString()) {
         return false;
     }
-    out.assign(value->GetString(), value->GetStringLength());
+    out.assign(value.GetString(), value.GetStringLength());
     return true;
+}
+
+bool takeInt(const rapidjson::Value& value, int& out) {
+    if (!value.IsInt()) {
+        return false;
+    }
+    out = value.GetInt();
+    return true;
+}
+
+bool takeAnyFloat(const rapidjson::Value& value, float& out) {
+    if (!value.IsNumber()) {
+        return false;
+    }
+    out = toFloat(value.GetDouble());
+    return true;
+}
+
+bool takeBool(const rapidjson::Value& value, bool& out) {
+    if (!value.IsBool()) {
+        return false;
+    }
+    out = value.GetBool();
+    return true;
+}
+
+bool readString(const rapidjson::Value& object, const char* key, std::string& out) {
+    const auto* value = member(object, key);
+    return value != nullptr && takeString(*value, out);
 }
 
 bool readInt(const rapidjson::Value& object, const char* key, int& out) {
     const auto* value = member(object, key);
-    if (value == nullptr || !value->IsInt()) {
-        return false;
-    }
-    out = value->GetInt();
-    return true;
+    return value != nullptr && takeInt(*value, out);
 }
 
 bool readStringCodedInt(const rapidjson::Value& object, const char* key, int& out) {
@@ -105,11 +152,7 @@ bool readStringCodedInt(const rapidjson::Value& object, const char* key, int& ou
 
 bool readBool(const rapidjson::Value& object, const char* key, bool& out) {
     const auto* value = member(object, key);
-    if (value == nullptr || !value->IsBool()) {
-        return false;
-    }
-    out = value->GetBool();
-    return true;
+    return value != nullptr && takeBool(*value, out);
 }
 
 bool readFractionFloat(const rapidjson::Value& object, const char* key, float& out) {
@@ -123,11 +166,7 @@ bool readFractionFloat(const rapidjson::Value& object, const char* key, float& o
 
 bool readAnyFloat(const rapidjson::Value& object, const char* key, float& out) {
     const auto* value = member(object, key);
-    if (value == nullptr || !value->IsNumber()) {
-        return false;
-    }
-    out = toFloat(value->GetDouble());
-    return true;
+    return value != nullptr && takeAnyFloat(*value, out);
 }
 
 int atoiSaturating(const std::string& text) {

@@ -123,9 +123,7 @@ void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
     }
     const std::string body(response.data.begin(), response.data.end());
     engine::logf("synch progress response %s", body.c_str());
-    rapidjson::Document document;
-    if (!api_json::parseDocument(body, document) || !document.IsObject() ||
-        !document.HasMember("result")) {
+    if (!isAcceptance(body)) {
         scheduleRetry();
         return;
     }
@@ -135,6 +133,12 @@ void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
     }
     inFlight_ = false;
     processSynchQueue();
+}
+
+bool SynchProgressManager::isAcceptance(const std::string& body) {
+    rapidjson::Document document;
+    return api_json::parseDocument(body, document) && document.IsObject() &&
+           document.HasMember("result");
 }
 
 void SynchProgressManager::scheduleRetry() {

@@ -36,6 +36,9 @@ public:
     // Sends the oldest element unless one is in flight; with an empty queue, goes idle.
     void processSynchQueue();
 
+    // Whether a reply body accepts the element: a JSON object with a member "result".
+    static bool isAcceptance(const std::string& body);
+
     // For tests and diagnostics.
     const std::deque<SynchElement>& queue() const { return queue_; }
     bool isInFlight() const { return inFlight_; }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ApiTestEnvironment.h"
-#include "ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "support/Wait.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
     }
 
     testing_support::TempDir serverDir;
-    ServerProcess server{serverDir.path()};
+    testing_support::ServerProcess server{serverDir.path()};
 };
 
 TEST_F(RealServerTest, LoadsTheSampleCourseAndItsLessons) {

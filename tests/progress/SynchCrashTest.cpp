@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +9,7 @@
 #include <sstream>
 
 #include "ScriptedServer.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -45,72 +43,6 @@ public:
 private:
     std::unique_ptr<testing_support::TempDir> fallback_;
     std::string path_;
-};
-
-// One run of the child process, with its standard output read line by line.
-class Child {
-public:
-    Child(const std::string& dir, const std::string& url, int first, int count) {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string firstText = std::to_string(first);
-            const std::string countText = std::to_string(count);
-            execl(SYNCH_CRASH_CHILD, SYNCH_CRASH_CHILD, dir.c_str(), url.c_str(), firstText.c_str(),
-                  countText.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~Child() {
-        kill();
-        if (out_ >= 0) {
-            close(out_);
-        }
-    }
-
-    // The next line, waiting at most `limit`; "" at the end of output or on time-out.
-    std::string readLine(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (buffer_.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd pending{out_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&pending, 1, static_cast<int>(left.count())) <= 0) {
-                return "";
-            }
-            char chunk[512];
-            const ssize_t got = read(out_, chunk, sizeof(chunk));
-            if (got <= 0) {
-                return "";
-            }
-            buffer_.append(chunk, static_cast<size_t>(got));
-        }
-        const auto end = buffer_.find('\n');
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-    }
-
-    void kill() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
 };
 
 // The atom ids the server received, in arrival order.
@@ -156,7 +88,10 @@ TEST(SynchCrashTest, KilledAtRandomMomentsLosesNoResult) {
     for (int run = 0; run <= kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const bool last = run == kRuns;
-        Child child(dir.path(), server.baseUrl(), run * 1000 + 1, last ? 0 : kResultsPerRun);
+        testing_support::ChildProcess child({SYNCH_CRASH_CHILD, dir.path(), server.baseUrl(),
+                                             std::to_string(run * 1000 + 1),
+                                             std::to_string(last ? 0 : kResultsPerRun)});
+        ASSERT_TRUE(child.started());
         ASSERT_EQ(child.readLine(std::chrono::seconds(30)), "drained");
         expectNoLossInOrder(receivedIds(server), acknowledged);
         if (HasFatalFailure() || last) {
@@ -176,8 +111,8 @@ TEST(SynchCrashTest, KilledAtRandomMomentsLosesNoResult) {
         usleep(static_cast<useconds_t>(extraMicroseconds(random)));
         child.kill();
         // Lines written before the kill were added before it, too.
-        for (std::string line = child.readLine(std::chrono::milliseconds(0)); !line.empty();
-             line = child.readLine(std::chrono::milliseconds(0))) {
+        for (std::string line = child.readLine(std::chrono::seconds(5)); !line.empty();
+             line = child.readLine(std::chrono::seconds(5))) {
             if (line.rfind("added ", 0) == 0) {
                 acknowledged.push_back(std::atoi(line.c_str() + 6));
             }

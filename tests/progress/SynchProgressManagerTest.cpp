@@ -4,10 +4,10 @@
 
 #include "ApiTestEnvironment.h"
 #include "ScriptedServer.h"
-#include "ServerProcess.h"
 #include "engine/base/Log.h"
 #include "progress/LessonHelper.h"
 #include "support/EngineHarness.h"
+#include "support/ServerProcess.h"
 #include "support/Wait.h"
 
 namespace {
@@ -148,7 +148,7 @@ TEST_F(SynchProgressManagerTest, AcceptedByARealServerAfterItsFaults) {
     for (size_t phase = 0; phase < faultyThenGood.size(); ++phase) {
         SCOPED_TRACE(phase);
         testing_support::TempDir serverDir;
-        ServerProcess real(serverDir.path(), faultyThenGood[phase]);
+        testing_support::ServerProcess real(serverDir.path(), faultyThenGood[phase]);
         ASSERT_TRUE(real.ok()) << real.error();
         useServer(real.url());
         // The base URL is read for every request: the next attempt goes to this server.
