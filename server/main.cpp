@@ -1,6 +1,7 @@
 // zintra-server: the reference content server (see server/README.md).
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     std::thread signalThread = stopOnSignal(contentServer, signals);
     std::cout << "listening on " << contentServer.url() << std::endl;
     const bool served = contentServer.run();
+    // When serving ended without a signal, wake the signal thread (the signal stays blocked
+    // and pending if that thread is already gone).
+    kill(getpid(), SIGTERM);
     signalThread.join();
     return served ? 0 : 1;
 }
