@@ -57,6 +57,15 @@ TEST_F(DesktopHostTest, DeviceAndVersionsComeFromTheBuildAndTheSystem) {
     EXPECT_EQ(minimised, 1);
 }
 
+TEST_F(DesktopHostTest, BackKeyAndDeepLinksReachTheCoreLater) {
+    host_->pressBackKey();
+    host_->openDeeplink("zintra://lesson?id=7");
+    EXPECT_TRUE(core_.received.empty());
+    engine::runPendingMainThreadTasks();
+    EXPECT_EQ(core_.received, (std::vector<std::string>{
+                                  "backKeyPressed()", "openDeeplinkNative(zintra://lesson?id=7)"}));
+}
+
 TEST_F(DesktopHostTest, AnalyticsFileHoldsExactlyTheEventsSent) {
     host_->sendEvent("analytics_login_social");
     host_->identifyExponeaCustomer("42", "teacher");

@@ -99,6 +99,15 @@ void DesktopHost::showHomescreen() {
     }
 }
 
+void DesktopHost::pressBackKey() {
+    deliver([](HostCallbacks& core) { core.backKeyPressed(); });
+}
+
+void DesktopHost::openDeeplink(const std::string& url) {
+    engine::logf("host: deep link %s", engine::redactUrl(url).c_str());
+    deliver([url](HostCallbacks& core) { core.openDeeplinkNative(url); });
+}
+
 // --- native alert ---
 
 void DesktopHost::queueAlertAnswer(int place) {

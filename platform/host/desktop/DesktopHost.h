@@ -40,6 +40,11 @@ public:
     explicit DesktopHost(Options options);
     ~DesktopHost() override;
 
+    // What the app's window and command line push in, delivered to the core like every
+    // callback: the back key (Escape) and a deep link the app was opened with.
+    void pressBackKey();
+    void openDeeplink(const std::string& url);
+
     // The answer (caption place 1 to 3, or 0) for the next alert shown headless, before the
     // setting; answers queue up in order. For the app's script.
     void queueAlertAnswer(int place);
