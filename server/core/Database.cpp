@@ -109,8 +109,17 @@ Database::Value columnValue(sqlite3_stmt* statement, int column) {
 }  // namespace
 
 Database::~Database() {
+    close();
+}
+
+void Database::close() {
+    for (auto& [sql, statement] : statements_) {
+        sqlite3_finalize(statement);
+    }
+    statements_.clear();
     if (db_) {
         sqlite3_close(db_);
+        db_ = nullptr;
     }
 }
 
@@ -119,8 +128,7 @@ bool Database::open(const std::string& path, std::string& error) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
@@ -130,8 +138,7 @@ bool Database::open(const std::string& path, std::string& error) {
     if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : "cannot create the tables";
         sqlite3_free(message);
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         return false;
     }
     // Databases made before mails had a text lack the column.
@@ -140,8 +147,7 @@ bool Database::open(const std::string& path, std::string& error) {
     if (!columns || (columns->empty() &&
                      !execute("ALTER TABLE outbox ADD COLUMN body TEXT NOT NULL DEFAULT ''"))) {
         error = "cannot update the outbox table";
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         return false;
     }
     return true;
@@ -153,9 +159,10 @@ std::optional<std::vector<Database::Row>> Database::query(const std::string& sql
     if (!db_) {
         return std::nullopt;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_stmt*& statement = statements_[sql];
+    if (!statement && sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
         engine::logf("database: cannot prepare a statement: %s", sqlite3_errmsg(db_));
+        statements_.erase(sql);
         return std::nullopt;
     }
     for (size_t i = 0; i < params.size(); ++i) {
@@ -171,7 +178,8 @@ std::optional<std::vector<Database::Row>> Database::query(const std::string& sql
         }
         rows.push_back(std::move(row));
     }
-    sqlite3_finalize(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     if (step != SQLITE_DONE) {
         engine::logf("database: a statement failed: %s", sqlite3_errmsg(db_));
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
 
@@ -61,6 +63,10 @@ public:
     static std::string asText(const Value& value);
 
 private:
+    void close();
+
+    // Prepared once per SQL text and reused (reset after each run); finalized on close.
+    std::map<std::string, sqlite3_stmt*> statements_;
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
 };
