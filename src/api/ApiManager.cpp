@@ -143,7 +143,8 @@ void ApiManager::requestAllCourses(Callback success, Callback error) {
         error();
         return;
     }
-    // Copied first: a reply cannot arrive before this returns, but keys must not move under us.
+    // A copy: a course answered from cache calls back at once, and that callback may change
+    // the list while it is walked.
     const auto previews = coursePreviews;
     for (size_t i = 0; i < previews.size(); ++i) {
         const bool isLast = i + 1 == previews.size();
