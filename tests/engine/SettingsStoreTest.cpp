@@ -1,5 +1,8 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,6 +185,52 @@ TEST_F(SettingsStoreTest, UnusableFileKeepsValuesInMemoryAndFlushRetries) {
         c.mend(path);
         EXPECT_TRUE(store().flush()) << "the staged change was kept for the next flush";
         EXPECT_EQ(reopened().getString("key"), "value");
+    }
+}
+
+// One process owns the file while its store is open; another one works in memory meanwhile
+// and, once the file is free, adds the stored pairs under what it set itself.
+TEST_F(SettingsStoreTest, FileHeldByAnotherProcessIsUsedOnceItIsFree) {
+    int opened[2];
+    int release[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(release[1]);
+        auto& owner = SettingsStore::getInstance();
+        owner.setString("owner", "child");
+        owner.setString("shared", "from child");
+        const bool flushed = owner.flush();
+        char byte = flushed ? 'y' : 'n';
+        if (::write(opened[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) < 0) {
+            ::_exit(2);
+        }
+        SettingsStore::destroyInstance();
+        ::_exit(0);
+    }
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+
+    engine::LogCapture log;
+    store().setString("shared", "from parent");
+    EXPECT_FALSE(store().flush());
+    EXPECT_TRUE(log.containsFragment("database is locked"));
+    EXPECT_FALSE(store().hasKey("owner"));
+
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(store().flush());
+    EXPECT_EQ(store().getString("owner"), "child");
+    EXPECT_EQ(store().getString("shared"), "from parent");
+    EXPECT_EQ(reopened().getString("shared"), "from parent");
+    for (const int fd : {opened[0], opened[1]}) {
+        ::close(fd);
     }
 }
 
