@@ -21,7 +21,8 @@ std::string makeTestVideo(const std::string& folder, double seconds, int width, 
     return runFfmpeg("-f lavfi -i testsrc=size=" + size +
                          ":rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t " +
                          std::to_string(seconds) +
-                         " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest",
+                         " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest"
+                         " -movflags +faststart",
                      folder + "clip.mp4");
 }
 

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include <vector>
 
@@ -105,6 +110,38 @@ TEST_F(VideoBackendTest, PauseResumeAndStopReportInOrder) {
     EXPECT_FALSE(backend_->isPlaying());
     EXPECT_TRUE(
         testing_support::runMainThreadUntil([&] { return backend_->getCurrentTimeMs() == 0; }));
+}
+
+TEST_F(VideoBackendTest, StreamsAUrlToCompleted) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 1.0);
+    ASSERT_FALSE(clip.empty());
+    std::ifstream file(clip, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string body = bytes.str();
+
+    httplib::Server server;
+    server.Get("/media/clip.mp4", [&](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content(body, "video/mp4");
+    });
+    server.set_keep_alive_max_count(1);  // no idle connection delays the server's stop
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+
+    backend_->setURL("http://127.0.0.1:" + std::to_string(port) + "/media/clip.mp4");
+    backend_->play();
+    EXPECT_TRUE(waitFor(VideoEvent::Playing));
+    host_testing::advanceEngine(1.5);
+    EXPECT_TRUE(waitFor(VideoEvent::Completed));
+    EXPECT_GT(backend_->getFrameSerial(), 0u);
+    backend_.reset();
+
+    while (!server.is_running()) {
+        std::this_thread::yield();
+    }
+    server.stop();
+    serving.join();
 }
 
 TEST_F(VideoBackendTest, SeekMovesThePosition) {
