@@ -26,8 +26,15 @@ const char* const kConfigFile = "config_data.json";
 
 void doNothing() {}
 
-std::string bodyOf(const engine::HttpResponse& response) {
-    return std::string(response.data.begin(), response.data.end());
+// A reply that arrived and holds valid JSON: its body and the parsed document. False for a
+// failed transfer, an error status or a body that does not parse.
+bool parseReply(const engine::HttpResponse& response, std::string& body,
+                rapidjson::Document& document) {
+    if (!response.succeed) {
+        return false;
+    }
+    body.assign(response.data.begin(), response.data.end());
+    return api_json::parseDocument(body, document);
 }
 
 std::string escapeForQuery(const std::string& text) {
@@ -118,13 +125,9 @@ void ApiManager::requestCourseList(Callback success, Callback error) {
 
 void ApiManager::handleCourseListReply(const engine::HttpResponse& response,
                                        const Callback& success, const Callback& error) {
-    if (!response.succeed) {
-        error();
-        return;
-    }
-    const std::string body = bodyOf(response);
+    std::string body;
     rapidjson::Document document;
-    if (!api_json::parseDocument(body, document)) {
+    if (!parseReply(response, body, document)) {
         error();
         return;
     }
@@ -193,13 +196,9 @@ void ApiManager::requestCourse(const std::string& key, Callback success, Callbac
 
 void ApiManager::handleCourseReply(const engine::HttpResponse& response, const std::string& key,
                                    const Callback& success, const Callback& error, bool isLast) {
-    if (!response.succeed) {
-        error();
-        return;
-    }
-    const std::string body = bodyOf(response);
+    std::string body;
     rapidjson::Document document;
-    if (!api_json::parseDocument(body, document)) {
+    if (!parseReply(response, body, document)) {
         error();
         return;
     }
@@ -292,13 +291,9 @@ void ApiManager::requestLesson(const std::string& lessonId, Callback success, Ca
 
 void ApiManager::handleLessonReply(const engine::HttpResponse& response, const Callback& success,
                                    const Callback& error) {
-    if (!response.succeed) {
-        error();
-        return;
-    }
-    const std::string body = bodyOf(response);
+    std::string body;
     rapidjson::Document document;
-    if (!api_json::parseDocument(body, document)) {
+    if (!parseReply(response, body, document)) {
         error();
         return;
     }
@@ -325,10 +320,9 @@ void ApiManager::requestKnowledgeWord(const std::string& word, WordCallback succ
     ENGINE_ASSERT_MAIN_THREAD();
     sendGet("/api/teacher/get_word.php?word=" + escapeForQuery(word), true, "",
             [success, error](const engine::HttpResponse& response) {
+                std::string body;
                 rapidjson::Document document;
-                const std::string body = bodyOf(response);
-                if (!response.succeed || !api_json::parseDocument(body, document) ||
-                    !document.IsObject()) {
+                if (!parseReply(response, body, document) || !document.IsObject()) {
                     error();
                     return;
                 }
