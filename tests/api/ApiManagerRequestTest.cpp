@@ -195,6 +195,30 @@ TEST_F(ApiManagerRequestTest, LastCourseWithoutUserSignsOutButEarlierOnesOnlyRes
     EXPECT_EQ(server.requests().back(), "/signin?action=logout&redirect_to=/mobauth");
 }
 
+TEST_F(ApiManagerRequestTest, CachedCourseAnswersAtOnceAndIsRefreshedSilently) {
+    writeCacheFile("levela1.json", kCourseA1);
+    setEmptySceneShown();
+    server.setReply(kCoursePath, R"({"blocks": [{"title": "Новая"}, {"title": "Ещё"}]})");
+    Outcome outcome;
+    api()->requestCourse("a1", outcome.onSuccess(), outcome.onError(), false);
+    EXPECT_EQ(outcome.success, 1);
+    EXPECT_EQ(api()->getCourseInfo("a1").blocks.at(0).title, "Тема 1");
+    ASSERT_TRUE(testing_support::runMainThreadUntil(
+        [&] { return api()->getCourseInfo("a1").blocks.size() == 2; }));
+    EXPECT_EQ(outcome.success, 1);
+    EXPECT_EQ(outcome.error, 0);
+
+    // Held in memory now: answered at once again, even when the refresh fails.
+    server.setReply(kCoursePath, {500, "", "text/plain"});
+    Outcome again;
+    api()->requestCourse("a1", again.onSuccess(), again.onError(), false);
+    EXPECT_EQ(again.success, 1);
+    ASSERT_TRUE(waitForRequests(2));
+    testing_support::runMainThreadUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(again.error, 0);
+    EXPECT_EQ(api()->getCourseInfo("a1").blocks.at(0).title, "Новая");
+}
+
 TEST_F(ApiManagerRequestTest, EmptyBlocksKeepTheCachedThemesButTheBodyIsStored) {
     writeCacheFile("levela1.json", kCourseA1);
     server.setReply(kCoursePath, R"({"blocks": [], "user": {"ID": 5}})");
