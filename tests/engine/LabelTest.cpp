@@ -78,6 +78,7 @@ TEST(LabelTest, DrawnTextIsCachedAndColoured) {
     label->setPosition(200, 200);
     engine.scene().addChild(label);
     auto twin = Label::createWithSystemFont("ЖЖЖЖ", "SegoeUI-Bold", 60);
+    twin->setTextColor({255, 0, 0, 255});
     twin->setVisible(false);
     engine.scene().addChild(twin);
     auto renderer = engine::Renderer::create(400, 400, 1);

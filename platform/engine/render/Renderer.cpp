@@ -36,6 +36,20 @@ SDL_Color sdlColor(const Color4B& c) {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Textures are kept in the surface's own format (ARGB8888), so that drawing them is the
+// software blitter's fast path; pictures arrive as RGBA bytes and are converted once here.
+SDL_Texture* createTexture(SDL_Renderer* renderer, int width, int height) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+                             height);
+}
+
+void uploadImage(SDL_Texture* texture, const Image& image) {
+    std::vector<uint8_t> converted(image.rgba.size());
+    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                      image.width * 4, SDL_PIXELFORMAT_ARGB8888, converted.data(), image.width * 4);
+    SDL_UpdateTexture(texture, nullptr, converted.data(), image.width * 4);
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(int widthPixels, int heightPixels, float designScale) {
@@ -45,8 +59,9 @@ std::unique_ptr<Renderer> Renderer::create(int widthPixels, int heightPixels, fl
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // ARGB8888: the software blitters have fast paths into it (RGBA textures included).
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         logf("Renderer: cannot create a %dx%d surface: %s", widthPixels, heightPixels,
              SDL_GetError());
@@ -105,9 +120,7 @@ SDL_Texture* Renderer::textureFor(const Texture& constTexture) {
             SDL_QueryTexture(upload.texture, nullptr, nullptr, &w, &h);
             if (w != image.width || h != image.height) {
                 SDL_DestroyTexture(upload.texture);
-                upload.texture =
-                    SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      image.width, image.height);
+                upload.texture = createTexture(renderer_, image.width, image.height);
                 if (!upload.texture) {
                     texture.uploads_.erase(texture.uploads_.begin() +
                                            (&upload - texture.uploads_.data()));
@@ -116,21 +129,20 @@ SDL_Texture* Renderer::textureFor(const Texture& constTexture) {
                 }
                 SDL_SetTextureBlendMode(upload.texture, SDL_BLENDMODE_BLEND);
             }
-            SDL_UpdateTexture(upload.texture, nullptr, image.rgba.data(), image.width * 4);
+            uploadImage(upload.texture, image);
             SDL_SetTextureScaleMode(
                 upload.texture, texture.antiAlias_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             upload.version = texture.version_;
         }
         return upload.texture;
     }
-    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                          SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* made = createTexture(renderer_, image.width, image.height);
     if (!made) {
         logf("Renderer: cannot upload a %dx%d texture: %s", image.width, image.height,
              SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(made, nullptr, image.rgba.data(), image.width * 4);
+    uploadImage(made, image);
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, texture.antiAlias_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     texture.uploads_.push_back({this, made, texture.version_});
@@ -204,6 +216,14 @@ void Renderer::drawTexturedQuad(const TexturedQuad& q) {
             const float x0 = std::round(target.x);
             const float y0 = std::round(target.y);
             target = {x0, y0, std::round(target.x + w) - x0, std::round(target.y + h) - y0};
+            // Within a pixel of the source size (text drawn at the device's density): copy
+            // pixel for pixel, the renderer's fast path.
+            if (std::fabs(w - static_cast<float>(source.w)) < 1) {
+                target.w = static_cast<float>(source.w);
+            }
+            if (std::fabs(h - static_cast<float>(source.h)) < 1) {
+                target.h = static_cast<float>(source.h);
+            }
             if (target.w <= 0 || target.h <= 0) {
                 return;
             }
@@ -338,11 +358,8 @@ void Renderer::applyClip() {
 Image Renderer::readPixels() const {
     SDL_RenderFlush(renderer_);
     Image image(width_, height_);
-    const auto* source = static_cast<const uint8_t*>(surface_->pixels);
-    for (int y = 0; y < height_; ++y) {
-        std::memcpy(image.pixel(0, y), source + static_cast<size_t>(y) * surface_->pitch,
-                    static_cast<size_t>(width_) * 4);
-    }
+    SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_ARGB8888, surface_->pixels, surface_->pitch,
+                      SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4);
     return image;
 }
 

@@ -30,7 +30,7 @@ struct Vertex {
     float v = 0;
 };
 
-// The engine's drawing surface: an SDL software renderer on an RGBA surface of the device's
+// The engine's drawing surface: an SDL software renderer on a 32-bit surface of the device's
 // pixel size. Windows show this surface and headless runs read it, so both see the same
 // pixels. Main thread.
 //
@@ -78,7 +78,7 @@ public:
 
     // --- reading back ---
     Image readPixels() const;
-    // Raw access for presenting in a window: RGBA32 rows of `getPitch()` bytes.
+    // Raw access for presenting in a window: ARGB8888 rows of `getPitch()` bytes.
     const void* getPixels() const;
     int getPitch() const;
     // Saves the next rendered frame to `path` (PNG or JPEG by extension) and then calls

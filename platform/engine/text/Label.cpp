@@ -45,7 +45,7 @@ bool Label::init() {
 
 void Label::relayout() {
     layout_ = TextLayout::layout(text_, style_);
-    texture_ = nullptr;
+    picture_ = {};
     setContentSize(layout_.size);
 }
 
@@ -83,12 +83,12 @@ void Label::setDimensions(float width, float height) {
 
 void Label::setHorizontalAlignment(TextHAlignment alignment) {
     style_.hAlignment = alignment;
-    texture_ = nullptr;
+    picture_ = {};
 }
 
 void Label::setVerticalAlignment(TextVAlignment alignment) {
     style_.vAlignment = alignment;
-    texture_ = nullptr;
+    picture_ = {};
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
@@ -106,33 +106,40 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld) {
         return;
     }
     const float scale = renderer.getDesignScale();
-    if (!texture_ || textureScale_ != scale) {
-        texture_ = LabelTextureCache::getInstance().textureFor(text_, style_, layout_, scale);
+    const Color4B node = drawColorOf(*this);
+    const Color3B tint(static_cast<uint8_t>(textColor_.r * node.r / 255),
+                       static_cast<uint8_t>(textColor_.g * node.g / 255),
+                       static_cast<uint8_t>(textColor_.b * node.b / 255));
+    if (!picture_.texture || textureScale_ != scale || !(textureColor_ == tint)) {
+        picture_ = LabelTextureCache::getInstance().pictureFor(text_, style_, layout_, scale, tint);
         textureScale_ = scale;
+        textureColor_ = tint;
     }
-    if (!texture_) {
+    const Texture* texture = picture_.texture.get();
+    if (!texture) {
         return;
     }
-    const Color4B node = drawColorOf(*this);
     Renderer::TexturedQuad quad;
-    quad.texture = texture_.get();
-    quad.source = Rect({}, texture_->getContentSize());
-    quad.quad = Rect({}, Size(static_cast<float>(texture_->getPixelsWide()) / scale,
-                              static_cast<float>(texture_->getPixelsHigh()) / scale));
-    // The picture is whole pixels: its top edge sits at the top of the content box; a
-    // picture wider than the box overhangs it by the alignment.
-    quad.quad.origin.y = getContentSize().height - quad.quad.size.height;
-    const float overhang = getContentSize().width - quad.quad.size.width;
+    quad.texture = texture;
+    quad.source = Rect({}, texture->getContentSize());
+    // The whole text box is whole pixels: its top edge sits at the top of the content box, and
+    // a box wider than the content overhangs it by the alignment. The ink sits inside it.
+    const Size& size = getContentSize();
+    const float boxWidth = static_cast<float>(picture_.fullWidth) / scale;
+    const float overhang = size.width - boxWidth;
+    float boxLeft = 0;
     if (style_.hAlignment == TextHAlignment::CENTER) {
-        quad.quad.origin.x = overhang / 2;
+        boxLeft = overhang / 2;
     } else if (style_.hAlignment == TextHAlignment::RIGHT) {
-        quad.quad.origin.x = overhang;
+        boxLeft = overhang;
     }
+    const float inkWidth = static_cast<float>(texture->getPixelsWide()) / scale;
+    const float inkHeight = static_cast<float>(texture->getPixelsHigh()) / scale;
+    quad.quad = Rect(boxLeft + static_cast<float>(picture_.left) / scale,
+                     size.height - static_cast<float>(picture_.top) / scale - inkHeight, inkWidth,
+                     inkHeight);
     quad.nodeToWorld = nodeToWorld;
-    quad.color = {static_cast<uint8_t>(textColor_.r * node.r / 255),
-                  static_cast<uint8_t>(textColor_.g * node.g / 255),
-                  static_cast<uint8_t>(textColor_.b * node.b / 255),
-                  static_cast<uint8_t>(textColor_.a * node.a / 255)};
+    quad.color = {255, 255, 255, static_cast<uint8_t>(textColor_.a * node.a / 255)};
     renderer.drawTexturedQuad(quad);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/text/LabelTextureCache.h"
 #include "engine/text/TextLayout.h"
 
 namespace engine {
@@ -69,8 +70,9 @@ private:
     TextStyle style_;
     TextLayout layout_;
     Color4B textColor_;
-    RefPtr<Texture> texture_;  // the picture for the current text, style and scale
+    LabelPicture picture_;  // the picture for the current text, style, scale and colour
     float textureScale_ = 0;
+    Color3B textureColor_;
 };
 
 }  // namespace engine

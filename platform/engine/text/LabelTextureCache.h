@@ -9,6 +9,16 @@
 
 namespace engine {
 
+// A rendered text: the picture cropped to its ink (drawing skips the empty margins), and
+// where that crop sits in the whole text box, in pixels from its top-left corner.
+struct LabelPicture {
+    RefPtr<Texture> texture;
+    int left = 0;
+    int top = 0;
+    int fullWidth = 0;
+    int fullHeight = 0;
+};
+
 // Rendered text pictures, so that a label drawn again (or a second label with the same text
 // and style) does not render its glyphs again. Least recently used entries go first once the
 // pixel budget is exceeded. Process-wide; main thread.
@@ -16,9 +26,11 @@ class LabelTextureCache {
 public:
     static LabelTextureCache& getInstance();
 
-    // The picture for `text` in `style` at `scale` pixels per unit; rendered when missing.
-    RefPtr<Texture> textureFor(const std::string& text, const TextStyle& style,
-                               const TextLayout& layout, float scale);
+    // The picture for `text` in `style` and `color` at `scale` pixels per unit; rendered when
+    // missing. The colour is part of the picture: drawing it untinted is the fast path.
+    // Empty (no texture) when nothing could be rendered.
+    LabelPicture pictureFor(const std::string& text, const TextStyle& style,
+                            const TextLayout& layout, float scale, const Color3B& color);
     void clear();
     size_t size() const { return entries_.size(); }
     // Budget in pixels (4 bytes each); 16 M pixels by default.
@@ -27,7 +39,7 @@ public:
 private:
     LabelTextureCache() = default;
     struct Entry {
-        RefPtr<Texture> texture;
+        LabelPicture picture;
         std::list<std::string>::iterator age;
     };
 

@@ -135,7 +135,7 @@ TextLayout TextLayout::layout(const std::string& text, const TextStyle& style) {
     return result;
 }
 
-Image TextLayout::render(const TextStyle& style, float scale) const {
+Image TextLayout::render(const TextStyle& style, float scale, const Color3B& color) const {
     TTF_Font* font = FontLibrary::getInstance().font(style.fontName, style.fontSize * scale);
     // The font at the device's size rounds differently from the measured one: the picture
     // grows to hold the widest drawn line.
@@ -197,7 +197,9 @@ Image TextLayout::render(const TextStyle& style, float scale) const {
                 const uint8_t alpha = source[static_cast<size_t>(row) * rgba->pitch +
                                              static_cast<size_t>(column) * 4 + 3];
                 uint8_t* target = image.pixel(tx, ty);
-                target[0] = target[1] = target[2] = 255;
+                target[0] = color.r;
+                target[1] = color.g;
+                target[2] = color.b;
                 target[3] = std::max(target[3], alpha);
             }
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "engine/scene/Color.h"
 #include "engine/scene/Geometry.h"
 
 namespace engine {
@@ -37,9 +38,9 @@ struct TextLayout {
     float fontHeight = 0;  // one line's height
 
     static TextLayout layout(const std::string& text, const TextStyle& style);
-    // The lines drawn white with their alpha into a picture of size × `scale` pixels (wider
-    // when a line drawn at that scale needs more room).
-    Image render(const TextStyle& style, float scale) const;
+    // The lines drawn in `color` with their alpha into a picture of size × `scale` pixels
+    // (wider when a line drawn at that scale needs more room).
+    Image render(const TextStyle& style, float scale, const Color3B& color) const;
 };
 
 }  // namespace engine
