@@ -1,7 +1,5 @@
 #include "engine/widgets/Button.h"
 
-#include "engine/render/SpriteFrameCache.h"
-
 namespace engine {
 
 namespace {
@@ -35,12 +33,7 @@ bool Button::init() {
 }
 
 RefPtr<Scale9Sprite> Button::load(const std::string& name, TextureResType type) const {
-    if (name.empty()) {
-        return nullptr;
-    }
-    RefPtr<Scale9Sprite> picture = type == TextureResType::PLIST
-                                       ? Scale9Sprite::createWithSpriteFrameName(name)
-                                       : Scale9Sprite::create(name);
+    RefPtr<Scale9Sprite> picture = loadWidgetPicture(name, type);
     if (picture) {
         picture->setScale9Enabled(scale9_);
         picture->setCapInsets(capInsets_);

@@ -5,14 +5,9 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetPicture.h"
 
 namespace engine {
-
-// Where a widget's picture names are looked up.
-enum class TextureResType {
-    LOCAL,  // a picture file through the search paths
-    PLIST,  // a frame of the sprite-frame cache
-};
 
 // A pressable picture with an optional title. Touch is enabled from the start. Main thread.
 //

@@ -34,11 +34,7 @@ bool CheckBox::init() {
 }
 
 RefPtr<Scale9Sprite> CheckBox::load(const std::string& name, TextureResType type, int z) {
-    if (name.empty()) {
-        return nullptr;
-    }
-    auto picture = type == TextureResType::PLIST ? Scale9Sprite::createWithSpriteFrameName(name)
-                                                 : Scale9Sprite::create(name);
+    RefPtr<Scale9Sprite> picture = loadWidgetPicture(name, type);
     if (picture) {
         picture->setScale9Enabled(false);
         addChild(picture, z);

@@ -43,10 +43,7 @@ bool EditBox::initWithSize(const Size& size, const std::string& background) {
     setAnchorPoint({0.5f, 0.5f});
     setTouchEnabled(true);
     if (!background.empty()) {
-        background_ = Scale9Sprite::create(background);
-        if (!background_) {
-            background_ = Scale9Sprite::createWithSpriteFrameName(background);
-        }
+        background_ = Scale9Sprite::create(background);  // a file, else a sheet's frame
         if (background_) {
             addChild(background_, -1);
         }

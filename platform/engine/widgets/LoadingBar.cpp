@@ -33,8 +33,7 @@ bool LoadingBar::init() {
 }
 
 void LoadingBar::loadTexture(const std::string& texture, TextureResType type) {
-    auto picture = type == TextureResType::PLIST ? Scale9Sprite::createWithSpriteFrameName(texture)
-                                                 : Scale9Sprite::create(texture);
+    RefPtr<Scale9Sprite> picture = loadWidgetPicture(texture, type);
     if (!picture) {
         return;
     }

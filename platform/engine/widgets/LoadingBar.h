@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/render/Scale9Sprite.h"
-#include "engine/widgets/Button.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetPicture.h"
 
 namespace engine {
 
