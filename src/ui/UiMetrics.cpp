@@ -20,3 +20,7 @@ float UiMetrics::getScaledpi() {
     const bool phone = device.dpi > 0 && shortSide / device.dpi < kPhoneShortSideInches;
     return phone ? kPhoneScaledpi : kTabletScaledpi;
 }
+
+bool UiMetrics::isLowres() {
+    return true;
+}

@@ -8,4 +8,7 @@ public:
     // 1.35 on a phone (short side below 4.5 inches), 1.0 on a tablet: the factor for sizes of
     // texts, buttons and bars.
     static float getScaledpi();
+    // Whether the low-resolution pictures and animation sheets are picked. The launch always
+    // selects them when it measures the screen, before any toolkit node is made.
+    static bool isLowres();
 };

@@ -1,0 +1,252 @@
+#include "training/ZintraLabel.h"
+
+#include <algorithm>
+
+#include "engine/actions/NodeActions.h"
+#include "engine/base/MainThread.h"
+#include "ui/Utils.h"
+
+namespace {
+
+const char* const kRunName = "label";
+const char* const kRegularFont = "SegoeUI";
+constexpr float kLineHeightPerPoint = 1.2f;
+constexpr uint8_t kZeroOpacity = 20;
+constexpr double kFadeInSeconds = 0.2;
+
+struct Tag {
+    const char* text;
+    size_t length;  // also the length assumed for its closing tag
+};
+// In the order they are looked for.
+constexpr Tag kTags[] = {{"<i>", 3}, {"<c2>", 4}, {"<c1>", 4}, {"</", 4}, {"<b>", 3}};
+
+// `text` from `from` for `count` bytes, empty where that lies outside it.
+std::string part(const std::string& text, size_t from, size_t count = std::string::npos) {
+    return from < text.size() ? text.substr(from, count) : "";
+}
+
+// The pieces words are built from: cut after every space (each keeps it); a line break
+// stands alone, the text before it kept as a piece of its own (also when empty, except in the
+// last piece).
+std::vector<std::string> splitPieces(const std::string& source) {
+    std::string text;
+    for (const char c : source) {
+        if (c == '\n') {
+            text += " \n";
+        } else if (c != '\r') {
+            text += c;
+        }
+    }
+    std::vector<std::string> cut;
+    size_t start = 0;
+    for (size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', start)) {
+        cut.push_back(text.substr(start, space + 1 - start));
+        start = space + 1;
+    }
+    if (start < text.size()) {
+        cut.push_back(text.substr(start));
+    }
+    std::vector<std::string> pieces;
+    for (size_t i = 0; i < cut.size(); ++i) {
+        const size_t lineBreak = cut[i].find('\n');
+        if (lineBreak == std::string::npos) {
+            pieces.push_back(cut[i]);
+            continue;
+        }
+        const bool last = i + 1 == cut.size();
+        if (!last || lineBreak > 0) {
+            pieces.push_back(cut[i].substr(0, lineBreak));
+        }
+        pieces.emplace_back("\n");
+        const std::string after = cut[i].substr(lineBreak + 1);
+        if (!after.empty()) {
+            pieces.push_back(after);
+        }
+    }
+    return pieces;
+}
+
+}  // namespace
+
+engine::RefPtr<ZintraLabel> ZintraLabel::create() {
+    auto label = engine::adoptRef(new ZintraLabel());
+    return label->init() ? label : nullptr;
+}
+
+void ZintraLabel::settextfont(const std::string& text, int size) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    for (const auto& word : words) {
+        removeChild(word.node.get());
+    }
+    words.clear();
+    labels.clear();
+    runs.clear();
+    fontSize = size;
+    currentColor = engine::Color3B::black();
+    if (text.empty()) {
+        return;
+    }
+    for (const auto& piece : splitPieces(text)) {
+        extract(piece);
+    }
+}
+
+void ZintraLabel::extract(std::string piece) {
+    static const engine::Color3B kGreen(177, 210, 116);
+    static const engine::Color3B kBlue(0, 170, 245);
+    while (true) {
+        const size_t open = piece.find('<');
+        const Tag* tag = nullptr;
+        for (const Tag& candidate : kTags) {
+            if (open != std::string::npos && piece.find(candidate.text) == open) {
+                tag = &candidate;
+                break;
+            }
+        }
+        if (!tag) {
+            addRun(piece, kRegularFont, currentColor);
+            break;
+        }
+        addRun(piece.substr(0, open), kRegularFont, currentColor);
+        const std::string name = tag->text;
+        if (name == "</") {
+            currentColor = engine::Color3B::black();
+            const size_t close = piece.find('>', open);
+            piece = close == std::string::npos ? "" : part(piece, close + 1);
+            continue;
+        }
+        std::string font = kRegularFont;
+        engine::Color3B color = currentColor;
+        if (name == "<c1>" || name == "<c2>") {
+            color = name == "<c1>" ? kGreen : kBlue;
+            currentColor = color;
+        } else if (name == "<i>") {
+            font = "fonts/font1i.ttf";
+            color = engine::Color3B::black();
+            currentColor = color;
+        } else {
+            font = "SegoeUI-Bold";
+        }
+        const size_t textStart = open + tag->length;
+        const size_t slash = piece.find('/', open + 2);
+        if (slash == std::string::npos) {
+            // No closing tag in this piece: a colour goes on into the next words.
+            addRun(part(piece, textStart), font, color);
+            break;
+        }
+        // The closing tag is taken to be as long as the opening one.
+        const size_t textEnd = std::max(slash, textStart + 1) - 1;
+        addRun(part(piece, textStart, textEnd - textStart), font, color);
+        currentColor = engine::Color3B::black();
+        piece = part(piece, slash + tag->length);
+    }
+    finishWord();
+}
+
+void ZintraLabel::addRun(const std::string& text, const std::string& font,
+                         const engine::Color3B& color) {
+    if (!text.empty()) {
+        runs.push_back({text, font, color});
+    }
+}
+
+void ZintraLabel::finishWord() {
+    auto container = engine::Node::create();
+    float x = 0;
+    for (const auto& run : runs) {
+        auto label =
+            engine::Label::createWithSystemFont(run.text, run.font, static_cast<float>(fontSize));
+        if (!label) {
+            continue;
+        }
+        label->setTextColor(engine::Color4B(run.color, 255));
+        label->setAnchorPoint({0, 0});
+        label->setPosition(x, 0);
+        label->setName(kRunName);
+        container->addChild(label);
+        labels.push_back(label);
+        x += label->getContentSize().width;
+        if (run.text.find('\n') != std::string::npos) {
+            container->setTag(kLineBreakTag);
+        }
+    }
+    addChild(container);
+    words.push_back({x, container});
+    runs.clear();
+}
+
+void ZintraLabel::formatText() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    const float lineHeight = kLineHeightPerPoint * static_cast<float>(fontSize);
+    const float width = getContentSize().width;
+    float x = 0;
+    float y = -lineHeight;
+    for (const auto& word : words) {
+        const bool lineBreak = word.node->getTag() == kLineBreakTag;
+        // A word that does not fit goes to the next line, unless it starts a line already.
+        if (lineBreak || (x > 0 && x + word.width > width)) {
+            x = 0;
+            y -= lineHeight;
+        }
+        word.node->setPosition(x, y);
+        x += word.width;
+    }
+    const float height = words.empty() ? 0 : -y;
+    for (const auto& word : words) {
+        word.node->setPositionY(word.node->getPositionY() + height);
+    }
+    setContentSize({width, height});
+}
+
+void ZintraLabel::setInteractive(std::function<void(const std::string&)> callback) {
+    interactive_callback = callback ? std::move(callback) : [](const std::string&) {};
+    setTouchEnabled(true);
+}
+
+void ZintraLabel::onTouchEnded(const engine::Touch& touch) {
+    const bool tapped = isHighlighted() && isEnabled();
+    engine::RefPtr<ZintraLabel> keepAlive(this);
+    Layout::onTouchEnded(touch);
+    if (tapped) {
+        reportTap(touch.getLocation());
+    }
+}
+
+void ZintraLabel::reportTap(const engine::Vec2& worldPoint) {
+    for (const auto& word : words) {
+        if (word.node->getTag() == kLineBreakTag) {
+            continue;
+        }
+        std::string text;
+        for (const auto& child : word.node->getChildren()) {
+            if (auto* run = dynamic_cast<engine::Label*>(child.get());
+                run && run->getName() == kRunName) {
+                text += run->getString();
+            }
+        }
+        if (!Utils::existEnLetters(text)) {
+            continue;
+        }
+        for (const auto& child : word.node->getChildren()) {
+            const engine::Rect area(child->convertToWorldSpace({0, 0}), child->getContentSize());
+            if (child->getName() == kRunName && area.containsPoint(worldPoint)) {
+                auto callback = interactive_callback;  // the callback may replace itself
+                callback(text);
+                return;
+            }
+        }
+    }
+}
+
+void ZintraLabel::setzeroOpacity() {
+    for (const auto& label : labels) {
+        label->setOpacity(kZeroOpacity);
+    }
+}
+
+void ZintraLabel::fadeIn() {
+    for (const auto& label : labels) {
+        label->runAction(engine::FadeIn::create(kFadeInSeconds));
+    }
+}
