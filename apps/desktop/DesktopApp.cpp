@@ -171,6 +171,9 @@ void DesktopApp::runFrames(int count) {
 }
 
 bool DesktopApp::saveScreenshot(const std::string& path) {
+    if (engine::Scene* scene = engine::Director::getInstance().getRunningScene()) {
+        view_->drawScene(*scene);  // the current frame (headless runs draw only here)
+    }
     const engine::Image frame = view_->getRenderer().readPixels();
     const bool saved =
         engine::ImageCodec::save(frame, path, engine::ImageCodec::formatForPath(path), false);
@@ -203,20 +206,15 @@ int DesktopApp::playScript(const std::string& path, const std::string& shotsFold
 int DesktopApp::run() {
     engine::setMainThread();
     loadSettings();
-    const bool headless = options_.headless || !engine::DesktopView::displayAvailable();
+    bool headless = options_.headless || !engine::DesktopView::displayAvailable();
     if (headless && !std::getenv("SDL_VIDEODRIVER")) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
-    const bool tour = headless && !options_.frames && options_.script.empty();
 
     engine::Director& director = engine::Director::getInstance();
     director.reset();
     director.setDeviceProfile(options_.device);
     director.setDesignWidth(engine::Director::kDefaultDesignWidth);
-    if (headless) {
-        clock_ = std::make_shared<engine::ManualClock>();
-        director.setClock(clock_);
-    }
     if (!preparePaths()) {
         return 2;
     }
@@ -224,10 +222,24 @@ int DesktopApp::run() {
 
     view_ =
         engine::DesktopView::create({options_.device, headless, "Zintra", {255, 255, 255, 255}});
+    if (!view_ && !headless) {
+        engine::log("zintra: no window; running headless");
+        headless = true;
+        view_ =
+            engine::DesktopView::create({options_.device, true, "Zintra", {255, 255, 255, 255}});
+    }
     if (!view_) {
         return 2;
     }
-    director.setFrameRenderer([this](engine::Scene& scene) { view_->drawScene(scene); });
+    if (headless) {
+        // Headless frames are drawn only when a picture is taken (saveScreenshot), through the
+        // same renderer; the clock moves by exactly one frame each.
+        clock_ = std::make_shared<engine::ManualClock>();
+        director.setClock(clock_);
+    } else {
+        director.setFrameRenderer([this](engine::Scene& scene) { view_->drawScene(scene); });
+    }
+    const bool tour = headless && !options_.frames && options_.script.empty();
     auto gallery = GalleryScene::create();
     if (!gallery) {
         engine::log("zintra: cannot build the first scene");
