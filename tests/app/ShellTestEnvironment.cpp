@@ -1,0 +1,109 @@
+#include "ShellTestEnvironment.h"
+
+#include "api/ApiManager.h"
+#include "api/ConnectionStatusHelper.h"
+#include "app/SceneManager.h"
+#include "app/ScreenConfig.h"
+#include "engine/base/BuildSettings.h"
+#include "engine/network/HttpClient.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/text/Label.h"
+#include "media/AudioPlayer.h"
+#include "media/HttpRequestProgress.h"
+#include "media/LessonDownloader.h"
+
+namespace {
+
+constexpr SceneType kAllTypes[] = {
+    SceneType::MainIntroView,
+    SceneType::CourseQuickSelect,
+    SceneType::MainLoginScene,
+    SceneType::LoginEmailScene,
+    SceneType::LoginRegistrationScene,
+    SceneType::LoginRememberPasswordScene,
+    SceneType::CourseListScene,
+    SceneType::CategoryList,
+    SceneType::LessonList,
+    SceneType::ProfileScene,
+    SceneType::ZintraLicense,
+    SceneType::ReadMoreView,
+    SceneType::FeedbackView,
+    SceneType::LessonVideoScene,
+    SceneType::LessonTrainingScene,
+};
+
+}  // namespace
+
+void registerProbeScene(SceneType type) {
+    SceneManager::registerSceneCreator(type, [](SceneType t) -> engine::RefPtr<TeacherBaseScene> {
+        return ProbeScene::create(t);
+    });
+}
+
+void ShellTestEnvironment::SetUp() {
+    engine_ = std::make_unique<testing_support::EngineHarness>(device());
+    auto& files = engine::FileSystem::getInstance();
+    // A folder of its own for every SetUp, so that a table of cases starts each case afresh.
+    writablePath_ = dataDir_.path() + "run" + std::to_string(++runs_) + "/";
+    files.createDirectory(writablePath_);
+    files.setWritablePath(writablePath_);
+    files.setResourceRoot(ZINTRA_BINARY_DIR "/resources/");
+    files.setSearchPaths({});
+    engine::SettingsStore::destroyInstance();
+    engine::BuildSettings::getInstance().clear();
+    ApiManager::destroyInstance();
+    host::setHost(&scripted);
+    scripted.setVersions("1.0.0", "12");
+    for (SceneType type : kAllTypes) {
+        SceneManager::registerSceneCreator(type, nullptr);
+    }
+}
+
+void ShellTestEnvironment::TearDown() {
+    SceneManager::reset();
+    for (SceneType type : kAllTypes) {
+        SceneManager::registerSceneCreator(type, nullptr);
+    }
+    AudioPlayer::releaseAll();
+    engine::HttpClient::destroyInstance();
+    HttpRequestProgress::destroyInstance();
+    LessonDownloader::destroyInstance();
+    ConnectionStatusHelper::setDownloadQueue(nullptr);
+    ConnectionStatusHelper::setDisconnectState();
+    ApiManager::destroyInstance();
+    engine_.reset();
+    host::setHost(nullptr);
+    engine::SettingsStore::destroyInstance();
+    engine::BuildSettings::getInstance().clear();
+    auto& files = engine::FileSystem::getInstance();
+    files.setSearchPaths({});
+    files.setResourceRoot("");
+    files.setWritablePath("");
+}
+
+void ShellTestEnvironment::buildBaseScene() {
+    engine::FileSystem::getInstance().setSearchPaths({"assets", "login_res"});
+    ScreenConfig::initScreenParameters();
+    SceneManager::initBaseScene();
+}
+
+void ShellTestEnvironment::writeCachedUser(int id) const {
+    auto& files = engine::FileSystem::getInstance();
+    const std::string folder = writablePath_ + "current_user_data_cache/";
+    files.createDirectory(folder);
+    files.writeStringToFile("{\"ID\":" + std::to_string(id) + ",\"email\":\"demo@example.com\"}",
+                            folder + "user_data.json");
+}
+
+engine::Node* ShellTestEnvironment::findText(const engine::Node& root, const std::string& text) {
+    return root.findDescendant([&](const engine::Node& node) {
+        const auto* label = dynamic_cast<const engine::Label*>(&node);
+        return label != nullptr && label->getString() == text;
+    });
+}
+
+engine::Vec2 ShellTestEnvironment::centreOf(const engine::Node& node) {
+    const engine::Rect box = node.getWorldBoundingBox();
+    return {box.getMidX(), box.getMidY()};
+}
