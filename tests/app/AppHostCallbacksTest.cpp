@@ -11,6 +11,7 @@
 #include "engine/app/Application.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/MainThread.h"
+#include "engine/storage/FileSystem.h"
 
 namespace {
 
@@ -53,11 +54,16 @@ TEST_F(AppHostCallbacksTest, HostEventsReachTheirOwners) {
                                                       "2:code::", "error", "error"}));
 
     // Connection: the probe answer marks the server reachable; a loss marks it gone.
+    ASSERT_FALSE(
+        engine::FileSystem::getInstance().isDirectoryExist(writablePath() + "unfinishedCache"));
     scripted.setProbeAnswer(true);
     scripted.fire([](host::HostCallbacks& core) { core.connectEvent(true); });
     engine::runPendingMainThreadTasks();
     engine::runPendingMainThreadTasks();
     EXPECT_TRUE(ConnectionStatusHelper::isInternetConnected(false));
+    // The regained server resumed the download queue, which keeps its files here.
+    EXPECT_TRUE(
+        engine::FileSystem::getInstance().isDirectoryExist(writablePath() + "unfinishedCache"));
     scripted.fire([](host::HostCallbacks& core) { core.disconnectEvent(); });
     engine::runPendingMainThreadTasks();
     EXPECT_FALSE(ConnectionStatusHelper::isInternetConnected(false));
