@@ -8,6 +8,7 @@
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "app/TeacherBlockPopup.h"
+#include "app/TeacherBottomPanel.h"
 #include "app/ZintraBasePopup.h"
 #include "engine/app/Application.h"
 #include "engine/base/BuildSettings.h"
@@ -104,6 +105,34 @@ TEST_F(ZintraBasePopupTest, SecondBackGoesToTheNextHandler) {
     EXPECT_FALSE(isShown(*upper));
     EXPECT_FALSE(isShown(*lower));
     EXPECT_EQ(BackKeyAndroidHelper::popupCallbackCount(), 0u);
+}
+
+TEST_F(ZintraBasePopupTest, ContentLockLeavesPopupsUsableAllLockStopsEverything) {
+    registerProbeScene(SceneType::ProfileScene);
+    auto* panel = SceneManager::getBottomPanel();
+    const engine::Vec2 profileTab = centreOf(*panel->getTabButton(TeacherBottomPanel::Profile));
+
+    SceneManager::setContentEnable(false);
+    engine().tap(profileTab);
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LessonList);
+    auto popup = openPopup();
+    const engine::Vec2 inside = centreOf(*popup->getContent());
+    engine().tap(inside);
+    EXPECT_EQ(popup->insideTaps, 1);
+
+    SceneManager::setAllEnable(false);
+    engine().tap(inside);
+    engine().tap({10, 10});
+    EXPECT_EQ(popup->insideTaps, 1);
+    EXPECT_FALSE(popup->isClosing());
+
+    SceneManager::setAllEnable(true);
+    SceneManager::setContentEnable(true);
+    engine().tap({10, 10});
+    EXPECT_TRUE(popup->isClosing());
+    engine().advanceSeconds(0.6);
+    engine().tap(profileTab);
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::ProfileScene);
 }
 
 TEST_F(ZintraBasePopupTest, UpdatePopupCannotBeLeftAndOpensTheStore) {
