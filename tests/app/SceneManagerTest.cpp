@@ -152,6 +152,20 @@ TEST_F(SceneManagerTest, TabBarSwitchesScreensAndOutOfRangeLeavesEveryTabNormal)
     engine().tap(centreOf(*panel->getTabButton(TeacherBottomPanel::Courses)));
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::CourseListScene);
 
+    // A press colours the label while the finger is on the tab; released off it, nothing.
+    const engine::Vec2 profile = centreOf(*panel->getTabButton(TeacherBottomPanel::Profile));
+    auto* label = panel->getTabLabel(TeacherBottomPanel::Profile);
+    engine().touchDown(profile);
+    EXPECT_EQ(label->getTextColor(), engine::Color4B(5, 170, 239, 255));
+    engine().touchMove({profile.x - 500, profile.y + 600});
+    EXPECT_EQ(label->getTextColor(), engine::Color4B(50, 50, 50, 255));
+    engine().touchMove(profile);
+    EXPECT_EQ(label->getTextColor(), engine::Color4B(5, 170, 239, 255));
+    engine().touchMove({profile.x - 500, profile.y + 600});
+    engine().touchUp({profile.x - 500, profile.y + 600});
+    EXPECT_EQ(label->getTextColor(), engine::Color4B(50, 50, 50, 255));
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::CourseListScene);
+
     panel->setActiveBtn(7);
     for (int tab : {0, 1}) {
         EXPECT_TRUE(panel->getTabButton(tab)->isEnabled());
