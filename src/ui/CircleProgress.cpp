@@ -89,6 +89,7 @@ void CircleProgress::showFinished() {
 }
 
 bool CircleProgress::makeRing() {
+    removeAllChildren();  // the finished picture, if shown
     const auto picture = engine::TextureCache::getInstance().addImage(kRingPicture);
     if (!picture) {
         return false;
