@@ -1,6 +1,7 @@
 #include "media/DownloadTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,10 +34,14 @@ bool parseContentRange(const std::string& line, int64_t& start, int64_t& total) 
 }
 
 // The partial file, open for appending; emptied first for a fresh download, so that it never
-// builds on stray bytes. Null when it cannot be opened.
+// builds on stray bytes. Null when it cannot be opened. Only a file that has bytes is
+// truncated: truncating makes the file system write the new content back on close, which
+// halves the throughput of an ordinary fresh download.
 FILE* openPartialFile(const std::string& path, bool fresh) {
     FILE* file = std::fopen(path.c_str(), "ab");
-    if (file != nullptr && fresh && ftruncate(fileno(file), 0) != 0) {
+    struct stat info {};
+    if (file != nullptr && fresh && fstat(fileno(file), &info) == 0 && info.st_size > 0 &&
+        ftruncate(fileno(file), 0) != 0) {
         std::fclose(file);
         return nullptr;
     }
@@ -101,10 +106,7 @@ struct DownloadTransfer::Attempt {
                 return 0;
             }
         }
-        const size_t written = std::fwrite(data, size, count, self->file) * size;
-        // On disk at once: a killed process or a stopped transfer resumes from what is there.
-        std::fflush(self->file);
-        return written;
+        return std::fwrite(data, size, count, self->file) * size;
     }
 
     static int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {

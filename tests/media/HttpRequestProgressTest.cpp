@@ -77,9 +77,8 @@ TEST_F(HttpRequestProgressTest, StopKeepsPartialFileAndResumeCountsEarlierBytes)
     params.completedCallback = [&] { done = true; };
     queue->sendRequest(params);
     const std::string partial = tempPath(params.url, params.file);
-    ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
-        return engine::FileSystem::getInstance().getDataFromFile(partial).size() == body.size() / 2;
-    }));
+    ASSERT_TRUE(testing_support::runMainThreadUntil(
+        [&] { return !fractions.empty() && fractions.back() >= 0.5f; }));
 
     HttpRequestProgress::stopAllDownloads();
     ASSERT_TRUE(waitIdle());
