@@ -75,6 +75,24 @@ bool SqliteSettingsDatabase::open(const std::string& path) {
 }
 
 bool SqliteSettingsDatabase::loadInto(SettingMap& into) {
+    // The whole table is read once: mapping the file for the scan spares a read call per
+    // page. The map is dropped right after, so later I/O errors stay errors (a fault on a
+    // mapped page would be a signal).
+    execute("PRAGMA mmap_size=268435456");
+    const bool loaded = scanInto(into);
+    execute("PRAGMA mmap_size=0");
+    return loaded;
+}
+
+bool SqliteSettingsDatabase::scanInto(SettingMap& into) {
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM settings", -1, &count, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+        // One allocation of the buckets instead of a rehash at every doubling.
+        into.reserve(into.size() + static_cast<size_t>(sqlite3_column_int64(count, 0)));
+    }
+    sqlite3_finalize(count);
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &select, nullptr) !=
         SQLITE_OK) {

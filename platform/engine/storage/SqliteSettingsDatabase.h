@@ -35,6 +35,7 @@ public:
     bool commit(const SettingMap& changes, bool wipeFirst);
 
 private:
+    bool scanInto(SettingMap& into);
     bool execute(const char* sql);
     static bool run(sqlite3_stmt* statement);
     void logError(const std::string& what) const;
