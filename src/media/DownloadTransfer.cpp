@@ -1,9 +1,8 @@
 #include "media/DownloadTransfer.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,19 +32,10 @@ bool parseContentRange(const std::string& line, int64_t& start, int64_t& total) 
     return true;
 }
 
-// The partial file, open for appending; emptied first for a fresh download, so that it never
-// builds on stray bytes. Null when it cannot be opened. Only a file that has bytes is
-// truncated: truncating makes the file system write the new content back on close, which
-// halves the throughput of an ordinary fresh download.
+// The partial file: emptied for a fresh download, so that it never builds on stray bytes,
+// else opened for appending. Null when it cannot be opened.
 FILE* openPartialFile(const std::string& path, bool fresh) {
-    FILE* file = std::fopen(path.c_str(), "ab");
-    struct stat info {};
-    if (file != nullptr && fresh && fstat(fileno(file), &info) == 0 && info.st_size > 0 &&
-        ftruncate(fileno(file), 0) != 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
+    return std::fopen(path.c_str(), fresh ? "wb" : "ab");
 }
 
 }  // namespace
