@@ -78,11 +78,15 @@ bool DesktopApp::loadSettings() {
     bool loaded = false;
     for (const std::string& path :
          {executableDir_ + "/zintra.conf", withSlash(options_.resources) + "zintra.conf"}) {
-        if (isFile(path) && settings.loadFile(path)) {
+        if (!isFile(path)) {
+            continue;
+        }
+        if (settings.loadFile(path)) {
             engine::logf("Settings: read %s", path.c_str());
             loaded = true;
             break;
         }
+        engine::logf("Settings: %s does not parse; it is ignored", path.c_str());
     }
     if (!loaded) {
         engine::log("Settings: no zintra.conf next to the app; built-in defaults only");
