@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "GalleryScene.h"
 #include "ScriptRunner.h"
@@ -76,8 +77,12 @@ DesktopApp::~DesktopApp() {
 bool DesktopApp::loadSettings() {
     engine::BuildSettings& settings = engine::BuildSettings::getInstance();
     bool loaded = false;
-    for (const std::string& path :
-         {executableDir_ + "/zintra.conf", withSlash(options_.resources) + "zintra.conf"}) {
+    // Next to the binary, else in a resource folder given on the command line.
+    std::vector<std::string> candidates = {executableDir_ + "/zintra.conf"};
+    if (!options_.resources.empty()) {
+        candidates.push_back(withSlash(options_.resources) + "zintra.conf");
+    }
+    for (const std::string& path : candidates) {
         if (!isFile(path)) {
             continue;
         }
