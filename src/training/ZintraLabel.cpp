@@ -16,7 +16,7 @@ constexpr double kFadeInSeconds = 0.2;
 
 struct Tag {
     const char* text;
-    size_t length;  // also the length assumed for its closing tag
+    size_t length;
 };
 // In the order they are looked for.
 constexpr Tag kTags[] = {{"<i>", 3}, {"<c2>", 4}, {"<c1>", 4}, {"</", 4}, {"<b>", 3}};
@@ -128,18 +128,16 @@ void ZintraLabel::extract(std::string piece) {
         } else {
             font = "SegoeUI-Bold";
         }
+        // The run goes up to the closing tag; without one in this piece the colour goes on
+        // into the next words.
         const size_t textStart = open + tag->length;
-        const size_t slash = piece.find('/', open + 2);
-        if (slash == std::string::npos) {
-            // No closing tag in this piece: a colour goes on into the next words.
+        const size_t closing = piece.find("</", textStart);
+        if (closing == std::string::npos) {
             addRun(part(piece, textStart), font, color);
             break;
         }
-        // The closing tag is taken to be as long as the opening one.
-        const size_t textEnd = std::max(slash, textStart + 1) - 1;
-        addRun(part(piece, textStart, textEnd - textStart), font, color);
-        currentColor = engine::Color3B::black();
-        piece = part(piece, slash + tag->length);
+        addRun(part(piece, textStart, closing - textStart), font, color);
+        piece = part(piece, closing);  // the closing tag, handled above in the next turn
     }
     finishWord();
 }

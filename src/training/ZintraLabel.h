@@ -26,9 +26,10 @@ struct CustomZintraLabel {
 //
 // Markup: "<c1>" green (#B1D274) and "<c2>" blue (#00AAF5) colour the text until a closing
 // tag, also over several words; "<i>" (italic) and "<b>" (bold) style the rest of the word
-// that holds them; "</…>" ends a run and resets the colour to black. Other tags and stray
-// "<" show as text. Each word is a child node of the label holding one text label per run,
-// each named "label"; a word that holds a line break is tagged kLineBreakTag.
+// that holds them; "</…>" ends a run and resets the colour to black (a "/" that starts no
+// closing tag is text). Other tags and stray "<" show as text. Each word is a child node of the
+// label holding one text label per run, each named "label"; a word that holds a line break is
+// tagged kLineBreakTag.
 //
 // Use: create, settextfont(text, size), setContentSize({wrap width, 0}), formatText().
 class ZintraLabel : public engine::Layout {

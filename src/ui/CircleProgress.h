@@ -19,7 +19,7 @@ public:
 
     // Below 100: the ring and the label "N%" (N the integer part), made on first use.
     // Negative values count as 0. 100 or more: every child goes, the finished picture shows; a
-    // later value below 100 makes a new ring.
+    // later value below 100 replaces it by a new ring.
     void setPercent(float percent);
     float getPercent() const { return percent_; }
     void setPercentLabelVisible(bool visible);

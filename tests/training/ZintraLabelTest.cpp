@@ -78,6 +78,9 @@ TEST_F(ZintraLabelTest, MarkupGivesRunsTheirFontsAndColours) {
           {{"on", "SegoeUI", kBlack}}}},
         {"<c2>no end here",
          {{{"no ", "SegoeUI", kBlue}}, {{"end ", "SegoeUI", kBlue}}, {{"here", "SegoeUI", kBlue}}}},
+        {"<c1>a/an</c1> or",
+         {{{"a/an", "SegoeUI", kGreen}, {" ", "SegoeUI", kBlack}}, {{"or", "SegoeUI", kBlack}}}},
+        {"<b>x</c1>y", {{{"x", "SegoeUI-Bold", kBlack}, {"y", "SegoeUI", kBlack}}}},
         {"<u>x</u>", {{{"<u>x</u>", "SegoeUI", kBlack}}}},  // no tag of ours: all text
         {"a <", {{{"a ", "SegoeUI", kBlack}}, {{"<", "SegoeUI", kBlack}}}},
         {"<c1>", {{}}},
@@ -86,6 +89,28 @@ TEST_F(ZintraLabelTest, MarkupGivesRunsTheirFontsAndColours) {
         SCOPED_TRACE(c.text);
         auto label = make(c.text, 20, 1000);
         EXPECT_EQ(runsOf(*label), c.want);
+    }
+}
+
+TEST_F(ZintraLabelTest, BrokenMarkupShowsWhatItCanAndNeverFails) {
+    const struct {
+        const char* text;
+        std::string shown;  // the runs' texts together
+    } cases[] = {
+        {"<c1>/", "/"},     {"</", ""},
+        {"<b>x/", "x/"},    {"</c1", ""},
+        {"<i>a</", "a"},    {"a</c1>", "a"},
+        {"<c2>a</c2", "a"}, {"<<c1>x</c1>", "<<c1>x</c1>"},
+        {"<b></b>", ""},    {"\xD0<c1>\xFF</c1>", "\xD0\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto label = make(c.text, 20, 100);
+        std::string shown;
+        for (const auto& run : label->getLabels()) {
+            shown += run->getString();
+        }
+        EXPECT_EQ(shown, c.shown);
     }
 }
 
