@@ -66,6 +66,7 @@ TEST_F(ScrollViewTest, AnimatedScrollRunsOnTheEngineClock) {
     EXPECT_FLOAT_EQ(y(), 0);
     EXPECT_TRUE(ended);
     EXPECT_FALSE(view_->isAutoScrolling());
+    view_->addEventListener(nullptr);
 }
 
 TEST_F(ScrollViewTest, PendingPositionWinsOverTheDefaultTopAtTheNextLayout) {
@@ -94,15 +95,21 @@ TEST_F(ScrollViewTest, WithoutBounceADragStopsAtTheEnd) {
 
 TEST_F(ScrollViewTest, BounceSpringsBackAndInertiaCarriesOn) {
     show();
+    bool bounced = false;
+    view_->addEventListener([&](engine::Ref*, ScrollView::EventType event) {
+        bounced = bounced || event == ScrollView::EventType::BOUNCE_ENDED;
+    });
     drag(-200);
     EXPECT_LT(y(), -1000);  // pulled past the top
     engine_.advanceSeconds(0.5);
     EXPECT_FLOAT_EQ(y(), -1000);
+    EXPECT_TRUE(bounced);
 
     drag(200);
     const float released = y();
     engine_.advanceSeconds(0.3);
     EXPECT_GT(y(), released + 50);  // still moving after the finger left
+    view_->addEventListener(nullptr);
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool at
         seconds, attenuated);
 }
 
-void ScrollView::startAutoScroll(const Vec2& target, float seconds, bool attenuated) {
+void ScrollView::startAutoScroll(const Vec2& target, float seconds, bool attenuated,
+                                 bool bounceBack) {
     velocity_ = {};
     if (seconds <= 0) {
         autoScroll_.reset();
@@ -207,7 +208,7 @@ void ScrollView::startAutoScroll(const Vec2& target, float seconds, bool attenua
         emit(EventType::AUTOSCROLL_ENDED);
         return;
     }
-    autoScroll_ = AutoScroll{inner_->getPosition(), target, seconds, 0, attenuated};
+    autoScroll_ = AutoScroll{inner_->getPosition(), target, seconds, 0, attenuated, bounceBack};
 }
 
 void ScrollView::stopAutoScroll() {
@@ -227,8 +228,9 @@ void ScrollView::update(float dt) {
         topGap_ = getContentSize().height - (position.y + inner_->getContentSize().height);
         emit(EventType::SCROLLING);
         if (t >= 1) {
+            const bool bounced = scroll.bounceBack;
             autoScroll_.reset();
-            emit(EventType::AUTOSCROLL_ENDED);
+            emit(bounced ? EventType::BOUNCE_ENDED : EventType::AUTOSCROLL_ENDED);
         }
         return;
     }
@@ -243,7 +245,7 @@ void ScrollView::update(float dt) {
         // Past an end: stop there, or spring back when bouncing.
         velocity_ = {};
         if (bounce_) {
-            startAutoScroll(clamp(now), kBounceBackSeconds, true);
+            startAutoScroll(clamp(now), kBounceBackSeconds, true, true);
         } else {
             inner_->setPosition(clamp(now));
         }
@@ -302,7 +304,7 @@ void ScrollView::endDrag() {
     dragging_ = false;
     const Vec2 position = inner_->getPosition();
     if (isOutOfBounds(position)) {
-        startAutoScroll(clamp(position), kBounceBackSeconds, true);
+        startAutoScroll(clamp(position), kBounceBackSeconds, true, true);
         return;
     }
     if (wasDragging && inertia_ && samples_.size() >= 2) {

@@ -27,6 +27,7 @@ namespace engine {
 class ScrollView : public Layout {
 public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
+    // AUTOSCROLL_ENDED ends a scrollTo…; BOUNCE_ENDED the spring back after a pull past an end.
     enum class EventType { SCROLLING, CONTAINER_MOVED, AUTOSCROLL_ENDED, BOUNCE_ENDED };
     using EventCallback = std::function<void(Ref*, EventType)>;
 
@@ -85,6 +86,7 @@ private:
         float duration;
         float elapsed;
         bool attenuated;
+        bool bounceBack;  // springing back after a pull past an end
     };
     struct Sample {
         double time;
@@ -97,7 +99,8 @@ private:
     bool isOutOfBounds(const Vec2& position) const;
     Vec2 axisMask(const Vec2& delta) const;
     void moveInner(const Vec2& delta, bool elastic);
-    void startAutoScroll(const Vec2& target, float seconds, bool attenuated);
+    void startAutoScroll(const Vec2& target, float seconds, bool attenuated,
+                         bool bounceBack = false);
     void endDrag();
     void emit(EventType event);
 
