@@ -95,4 +95,27 @@ TEST_F(EditBoxTest, RemovedBoxReleasesTheKeyboard) {
     engine_.type("x");
 }
 
+TEST_F(EditBoxTest, InputModeFiltersWhatIsTyped) {
+    struct Case {
+        EditBox::InputMode mode;
+        std::string typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {EditBox::InputMode::NUMERIC, "1a2б3", "123"},
+        {EditBox::InputMode::PHONE_NUMBER, "+7 (900) ж", "+7 (900) "},
+        {EditBox::InputMode::SINGLE_LINE, "две\nстроки", "двестроки"},
+        {EditBox::InputMode::ANY, "две\nстроки", "две\nстроки"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box_->setText("");
+        box_->setInputMode(c.mode);
+        box_->openKeyboard();
+        engine_.type(c.typed);
+        EXPECT_EQ(box_->getText(), c.kept);
+        box_->closeKeyboard();
+    }
+}
+
 }  // namespace
