@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     const long run = std::atol(argv[2]);
     std::mt19937 random(static_cast<unsigned>(std::atol(argv[3])));
     auto& store = engine::SettingsStore::getInstance();
-    const std::string prefix = "r" + std::to_string(run) + "_";
+    std::string prefix = "r";
+    prefix += std::to_string(run);
+    prefix += '_';
     for (long cycle = 0;; ++cycle) {
         const std::string base = prefix + std::to_string(cycle);
         const bool flag = (random() & 1) != 0;
@@ -62,9 +64,17 @@ int main(int argc, char** argv) {
         }
         uint32_t bits = 0;
         std::memcpy(&bits, &real, sizeof bits);
-        writeOut("b " + base + "_b " + (flag ? "1" : "0") + "\ni " + base + "_i " +
-                 std::to_string(number) + "\nf " + base + "_f " + std::to_string(bits) + "\ns " +
-                 base + "_s " + settings_crash::hex(text) + "\ni counter " +
-                 std::to_string(counter) + "\nF\n");
+        std::string report;
+        const auto line = [&report](const char* type, const std::string& key,
+                                    const std::string& value) {
+            report.append(type).append(" ").append(key).append(" ").append(value).append("\n");
+        };
+        line("b", base + "_b", flag ? "1" : "0");
+        line("i", base + "_i", std::to_string(number));
+        line("f", base + "_f", std::to_string(bits));
+        line("s", base + "_s", settings_crash::hex(text));
+        line("i", "counter", std::to_string(counter));
+        report.append("F\n");
+        writeOut(report);
     }
 }
