@@ -29,6 +29,12 @@ engine::Color4B halfOf(const engine::Color4B& c) {
             static_cast<uint8_t>(c.b * 0.5f), c.a};
 }
 
+// cos and sin of multiples of 90° as the exact 0 they should be, so that a corner's ends meet
+// the straight parts without a crack between them.
+float exact(float value) {
+    return std::abs(value) < 1e-5f ? 0 : value;
+}
+
 float usableRadius(float radius, const engine::Size& size) {
     return std::clamp(radius, 0.0f, std::min(size.width, size.height) / 2);
 }
@@ -53,7 +59,8 @@ engine::RefPtr<engine::DrawNode> roundedRect(const engine::Size& size, float rad
                 const float angle = std::numbers::pi_v<float> / 2 *
                                     (static_cast<float>(corner) +
                                      static_cast<float>(k) / static_cast<float>(triangles));
-                fan.push_back(centres[corner] + engine::Vec2(std::cos(angle), std::sin(angle)) * r);
+                fan.push_back(centres[corner] +
+                              engine::Vec2(exact(std::cos(angle)), exact(std::sin(angle))) * r);
             }
             shape->drawSolidPoly(fan, color);
         }

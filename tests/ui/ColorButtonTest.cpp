@@ -106,6 +106,9 @@ TEST_F(ColorButtonTest, RoundedGradientBodyShadesFromTopToBottomInsideItsCorners
     EXPECT_NEAR(middle.b, 128, 20);
     EXPECT_TRUE(near(pixelAt(picture, {303, 797}), {0, 0, 0, 255}, 10));  // outside a corner
     EXPECT_GT(pixelAt(picture, {303, 700}).r, 100);  // the straight edge is filled
+    for (float x = 356; x <= 366; x += 0.5f) {       // no crack where a corner meets the top edge
+        EXPECT_GT(pixelAt(picture, {x, 796}).r, 200) << x;
+    }
 }
 
 TEST_F(ColorButtonTest, CaptionIsCentredOrLeftAligned) {
