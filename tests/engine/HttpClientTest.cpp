@@ -163,6 +163,12 @@ protected:
             reply.set_header("Set-Cookie", "session=s3cr3t; Path=/; HttpOnly");
             reply.set_content("welcome", "text/plain");
         });
+        routes.Get("/moved", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_redirect("/fast");
+        });
+        routes.Get("/moved-to-file", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_redirect("file:///etc/passwd");
+        });
         routes.Get("/whoami", [](const httplib::Request& request, httplib::Response& reply) {
             reply.set_content(request.get_header_value("Cookie"), "text/plain");
         });
@@ -311,6 +317,16 @@ TEST_F(HttpClientTest, FailuresAndHttpErrorsEndInTheErrorPath) {
         EXPECT_EQ(body(reply->response), c.body);
         EXPECT_FALSE(reply->response.errorBuffer.empty());
     }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOverHttpOnly) {
+    const auto moved = send(server_.url("/moved"));
+    const auto toFile = send(server_.url("/moved-to-file"));
+    ASSERT_TRUE(waitFor(toFile));
+    EXPECT_TRUE(moved->response.succeed);
+    EXPECT_EQ(body(moved->response), "fast");
+    EXPECT_FALSE(toFile->response.succeed);
+    EXPECT_TRUE(toFile->response.data.empty());
 }
 
 TEST_F(HttpClientTest, StalledReplyTimesOutAndTheQueueMovesOn) {
