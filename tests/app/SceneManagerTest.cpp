@@ -212,6 +212,24 @@ TEST_F(SceneManagerTest, ScreensAreLaidOutByTheirGroup) {
     }
 }
 
+TEST_F(SceneManagerTest, SheetsFromTheBottomLieOverTheScreenUnderPopups) {
+    registerAllProbes();
+    buildBaseScene();
+    SceneManager::replaceScene(SceneType::ProfileScene);
+    SceneManager::showSceneFromBottom(SceneType::FeedbackView);
+    SceneManager::showSceneFromBottom(SceneType::ReadMoreView);  // never made by type
+    const auto& layers = SceneManager::getMainScene()->getChildren();
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].get(), SceneManager::getMainFrame());
+    auto* sheet = dynamic_cast<TeacherBaseScene*>(layers[1].get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getSceneType(), SceneType::FeedbackView);
+    EXPECT_EQ(sheet->getLocalZOrder(), 1);
+    EXPECT_EQ(layers[2].get(), SceneManager::getLockAllLayout());
+    // The current screen is still the profile.
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::ProfileScene);
+}
+
 TEST_F(SceneManagerTest, UpdatePopupOnlyWhenTheMinimumIsNewer) {
     struct Case {
         const char* app;
