@@ -19,7 +19,10 @@
 #include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/video/PlaybackClock.h"
+#include "host/desktop/DesktopHost.h"
 #include "server/launcher/EmbeddedServer.h"
+#include "ui/UiMetrics.h"
 
 struct DesktopApp::EmbeddedServerHolder {
     explicit EmbeddedServerHolder(server::EmbeddedServer::Config config)
@@ -70,6 +73,8 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
 
 DesktopApp::~DesktopApp() {
     engine::Director::getInstance().reset();
+    host::setHost(nullptr);
+    host_.reset();
     view_.reset();
     server_.reset();
 }
@@ -157,6 +162,24 @@ void DesktopApp::chooseServer() {
     } else {
         engine::logf("zintra: the bundled server did not start: %s", error.c_str());
         server_.reset();
+    }
+}
+
+// The desktop host: alerts, audio, connection monitor, analytics. Headless playback follows
+// the engine clock, so videos and sounds keep time with the frames a script advances.
+void DesktopApp::startHost(bool headless) {
+    host::DesktopHost::Options hostOptions;
+    hostOptions.tablet = UiMetrics::getScaledpi() == 1.0f;
+    hostOptions.headless = headless;
+    if (!headless) {
+        hostOptions.minimizeWindow = [this] { view_->minimize(); };
+    }
+    host_ = std::make_unique<host::DesktopHost>(hostOptions);
+    host::setHost(host_.get());
+    engine::PlaybackClock::useEngineClock(headless);
+    const std::string server = engine::BuildSettings::getInstance().get("production_base_url");
+    if (!server.empty()) {
+        host_->startConnectionMonitor(server + "/api/server.php");
     }
 }
 
@@ -248,6 +271,7 @@ int DesktopApp::run() {
     } else {
         director.setFrameRenderer([this](engine::Scene& scene) { view_->drawScene(scene); });
     }
+    startHost(headless);
     const bool tour = headless && !options_.frames && options_.script.empty();
     auto gallery = GalleryScene::create();
     if (!gallery) {

@@ -10,6 +10,10 @@ class DesktopView;
 class ManualClock;
 }  // namespace engine
 
+namespace host {
+class DesktopHost;
+}  // namespace host
+
 // The `zintra` program: reads the build settings, prepares the engine (device, clock, paths,
 // the view), picks the content server, shows the first scene and runs the frame loop until
 // the window closes, the frames or the script are done. Main thread.
@@ -34,7 +38,10 @@ private:
 
     DesktopOptions options_;
     std::string executableDir_;
+    void startHost(bool headless);
+
     std::unique_ptr<engine::DesktopView> view_;
+    std::unique_ptr<host::DesktopHost> host_;
     std::shared_ptr<engine::ManualClock> clock_;
     struct EmbeddedServerHolder;
     std::unique_ptr<EmbeddedServerHolder> server_;

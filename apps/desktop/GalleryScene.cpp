@@ -1,5 +1,7 @@
 #include "GalleryScene.h"
 
+#include "MediaGalleryScene.h"
+
 #include <algorithm>
 
 #include "engine/actions/Animate.h"
@@ -313,5 +315,22 @@ void GalleryScene::addFooter(float height) {
     footer->setBackGroundColorType(engine::Layout::BackGroundColorType::GRADIENT);
     footer->setBackGroundColor(Color3B(5, 170, 239), Color3B(34, 90, 180));
     addChild(footer, 1);
-    addText("Градиентный фон", 40, {size.width / 2, height / 2}, {255, 255, 255, 255}, true);
+    addText("Градиентный фон", 40, {size.width / 2, height * 0.72f}, {255, 255, 255, 255}, true);
+
+    const float k = scaledpi();
+    auto media = engine::Button::create("buttons/button.png", "buttons/button_prd.png",
+                                        "buttons/button_grey.png");
+    media->setScale9Enabled(true);
+    media->setContentSize({460 * k, 80 * k});
+    media->setTitleText("Звук и видео");
+    media->setTitleFontName("SegoeUI-Bold");
+    media->setTitleFontSize(34 * k);
+    media->setTitleColor({255, 255, 255});
+    media->setPosition(size.width / 2, height * 0.32f);
+    media->addClickEventListener([](engine::Ref*) {
+        if (auto page = MediaGalleryScene::create()) {
+            engine::Director::getInstance().replaceScene(page);
+        }
+    });
+    addChild(media, 2);
 }

@@ -103,6 +103,12 @@ Vec2 DesktopView::toWorld(int windowX, int windowY) const {
         {static_cast<float>(windowX) / windowScale_, static_cast<float>(windowY) / windowScale_});
 }
 
+void DesktopView::minimize() {
+    if (window_ != nullptr) {
+        SDL_MinimizeWindow(window_);
+    }
+}
+
 bool DesktopView::pollEvents() {
     if (!window_) {
         return true;

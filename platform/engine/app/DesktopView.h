@@ -40,6 +40,8 @@ public:
     void drawScene(Scene& scene);
     // Delivers window events to the engine; false once the window was closed.
     bool pollEvents();
+    // Minimises the window (the app goes to the background); nothing when headless.
+    void minimize();
     // Whether a display can be used: DISPLAY or WAYLAND_DISPLAY is set.
     static bool displayAvailable();
 
