@@ -1,5 +1,6 @@
 #include "GalleryScene.h"
 
+#include "GalleryButton.h"
 #include "MediaGalleryScene.h"
 
 #include <algorithm>
@@ -129,14 +130,7 @@ void GalleryScene::addTitleBar(float height) {
 void GalleryScene::addButtonRow(float y) {
     const Size size = getContentSize();
     const float k = scaledpi();
-    auto button = engine::Button::create("buttons/button.png", "buttons/button_prd.png",
-                                         "buttons/button_grey.png");
-    button->setScale9Enabled(true);
-    button->setContentSize({560 * k, 120 * k});
-    button->setTitleText("Нажми меня");
-    button->setTitleFontName("SegoeUI-Bold");
-    button->setTitleFontSize(44 * k);
-    button->setTitleColor({255, 255, 255});
+    auto button = makeGalleryButton("Нажми меня", {560 * k, 120 * k}, 44 * k);
     button->setPosition(kMargin + 280 * k, y);
     button->setName("gallery.button");
     button->addClickEventListener([this](engine::Ref*) {
@@ -146,13 +140,7 @@ void GalleryScene::addButtonRow(float y) {
     });
     addChild(button, 2);
 
-    auto disabled = engine::Button::create("buttons/button.png", "buttons/button_prd.png",
-                                           "buttons/button_grey.png");
-    disabled->setScale9Enabled(true);
-    disabled->setContentSize({380 * k, 120 * k});
-    disabled->setTitleText("Недоступна");
-    disabled->setTitleFontSize(40 * k);
-    disabled->setTitleColor({255, 255, 255});
+    auto disabled = makeGalleryButton("Недоступна", {380 * k, 120 * k}, 40 * k, false);
     disabled->setEnabled(false);
     disabled->setPosition(size.width - kMargin - 190 * k, y);
     addChild(disabled, 2);
@@ -318,14 +306,7 @@ void GalleryScene::addFooter(float height) {
     addText("Градиентный фон", 40, {size.width / 2, height * 0.72f}, {255, 255, 255, 255}, true);
 
     const float k = scaledpi();
-    auto media = engine::Button::create("buttons/button.png", "buttons/button_prd.png",
-                                        "buttons/button_grey.png");
-    media->setScale9Enabled(true);
-    media->setContentSize({460 * k, 80 * k});
-    media->setTitleText("Звук и видео");
-    media->setTitleFontName("SegoeUI-Bold");
-    media->setTitleFontSize(34 * k);
-    media->setTitleColor({255, 255, 255});
+    auto media = makeGalleryButton("Звук и видео", {460 * k, 80 * k}, 34 * k);
     media->setPosition(size.width / 2, height * 0.32f);
     media->addClickEventListener([](engine::Ref*) {
         if (auto page = MediaGalleryScene::create()) {

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "GalleryButton.h"
 #include "GalleryScene.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
-#include "engine/widgets/Button.h"
 #include "host/NativeAlertRegistry.h"
 #include "media/AudioPlayer.h"
 #include "ui/UiMetrics.h"
@@ -115,14 +115,7 @@ void MediaGalleryScene::addButtons(float y) {
     };
     const float width = (size.width - 2 * kMargin - 2 * 40 * k) / 3;
     for (size_t i = 0; i < std::size(actions); ++i) {
-        auto button = engine::Button::create("buttons/button.png", "buttons/button_prd.png",
-                                             "buttons/button_grey.png");
-        button->setScale9Enabled(true);
-        button->setContentSize({width, 120 * k});
-        button->setTitleText(actions[i].title);
-        button->setTitleFontName("SegoeUI-Bold");
-        button->setTitleFontSize(40 * k);
-        button->setTitleColor({255, 255, 255});
+        auto button = makeGalleryButton(actions[i].title, {width, 120 * k}, 40 * k);
         button->setPosition(kMargin + width / 2 + static_cast<float>(i) * (width + 40 * k), y);
         button->addClickEventListener([run = actions[i].run](engine::Ref*) { run(); });
         addChild(button, 2);
