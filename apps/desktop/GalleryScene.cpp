@@ -20,6 +20,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
+#include "ui/UiMetrics.h"
 
 using engine::Color3B;
 using engine::Color4B;
@@ -34,12 +35,9 @@ const Color4B kDark{50, 50, 50, 255};
 const Color4B kGrey{120, 120, 120, 255};
 constexpr float kMargin = 100;
 
-// Text and control sizes grow on phones, as the app's screens do (short side under 4.5 in).
+// Text and control sizes grow on phones, as the app's screens do.
 float scaledpi() {
-    const engine::Director& director = engine::Director::getInstance();
-    const engine::Size pixels = director.getFrameSize();
-    const float inches = std::min(pixels.width, pixels.height) / director.getDpi();
-    return inches < 4.5f ? 1.35f : 1.0f;
+    return UiMetrics::getScaledpi();
 }
 // A sprite playing the numbered frames of a sheet forever at 24 frames a second; null when
 // the sheet is missing.
