@@ -11,6 +11,7 @@
 
 #include "GalleryScene.h"
 #include "ScriptRunner.h"
+#include "app/AppDelegate.h"
 #include "engine/app/Application.h"
 #include "engine/app/DesktopView.h"
 #include "engine/base/BuildSettings.h"
@@ -72,6 +73,7 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
     : options_(std::move(options)), executableDir_(folderOf(executablePath)) {}
 
 DesktopApp::~DesktopApp() {
+    app_.reset();
     engine::Director::getInstance().reset();
     host::setHost(nullptr);
     host_.reset();
@@ -183,6 +185,48 @@ void DesktopApp::startHost(bool headless) {
     }
 }
 
+// The app through its real launch sequence, or the widget gallery when asked for.
+bool DesktopApp::showFirstScene() {
+    if (options_.gallery) {
+        auto gallery = GalleryScene::create();
+        if (!gallery) {
+            engine::log("zintra: cannot build the gallery");
+            return false;
+        }
+        engine::Director::getInstance().runWithScene(gallery);
+        return true;
+    }
+    app_ = std::make_unique<AppDelegate>();
+    if (!app_->applicationDidFinishLaunching()) {
+        engine::log("zintra: the app did not start");
+        return false;
+    }
+    return true;
+}
+
+// The built-in tour: the app's screens ("tour.txt"), then the widget gallery
+// ("tour-gallery.txt"), one screenshot per step into a folder it names.
+int DesktopApp::playTour() {
+    std::string shots = options_.shotsDir;
+    if (shots.empty()) {
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+        shots = engine::FileSystem::getInstance().getWritablePath() + "tour-" + stamp;
+    }
+    engine::FileSystem::getInstance().createDirectory(withSlash(shots));
+    std::printf("zintra: playing the built-in tour headless; screenshots in %s\n", shots.c_str());
+    std::fflush(stdout);
+    int code = playScript(executableDir_ + "/tour.txt", shots);
+    if (code == 0 && !options_.gallery) {
+        if (auto gallery = GalleryScene::create()) {
+            engine::Director::getInstance().replaceScene(gallery);
+            code = playScript(executableDir_ + "/tour-gallery.txt", shots);
+        }
+    }
+    return code;
+}
+
 void DesktopApp::runFrames(int count) {
     engine::Director& director = engine::Director::getInstance();
     for (int i = 0; i < count && !windowClosed_; ++i) {
@@ -252,13 +296,24 @@ int DesktopApp::run() {
     }
     chooseServer();
 
-    view_ =
-        engine::DesktopView::create({options_.device, headless, "Zintra", {255, 255, 255, 255}});
+    engine::DesktopView::Options viewOptions{
+        options_.device, headless, "Zintra", {255, 255, 255, 255}, {}};
+    viewOptions.onBackground = [this](bool background) {
+        if (!app_) {
+            return;
+        }
+        if (background) {
+            app_->applicationDidEnterBackground();
+        } else {
+            app_->applicationWillEnterForeground();
+        }
+    };
+    view_ = engine::DesktopView::create(viewOptions);
     if (!view_ && !headless) {
         engine::log("zintra: no window; running headless");
         headless = true;
-        view_ =
-            engine::DesktopView::create({options_.device, true, "Zintra", {255, 255, 255, 255}});
+        viewOptions.headless = true;
+        view_ = engine::DesktopView::create(viewOptions);
     }
     if (!view_) {
         return 2;
@@ -273,27 +328,13 @@ int DesktopApp::run() {
     }
     startHost(headless);
     const bool tour = headless && !options_.frames && options_.script.empty();
-    auto gallery = GalleryScene::create();
-    if (!gallery) {
-        engine::log("zintra: cannot build the first scene");
+    if (!showFirstScene()) {
         return 2;
     }
-    director.runWithScene(gallery);
 
     int code = 0;
     if (tour) {
-        std::string shots = options_.shotsDir;
-        if (shots.empty()) {
-            char stamp[32];
-            const std::time_t now = std::time(nullptr);
-            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-            shots = engine::FileSystem::getInstance().getWritablePath() + "tour-" + stamp;
-        }
-        engine::FileSystem::getInstance().createDirectory(withSlash(shots));
-        std::printf("zintra: playing the built-in tour headless; screenshots in %s\n",
-                    shots.c_str());
-        std::fflush(stdout);
-        code = playScript(executableDir_ + "/tour.txt", shots);
+        code = playTour();
     } else if (!options_.script.empty()) {
         code = playScript(options_.script, "");
     } else if (options_.frames) {

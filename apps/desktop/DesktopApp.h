@@ -14,6 +14,8 @@ namespace host {
 class DesktopHost;
 }  // namespace host
 
+class AppDelegate;
+
 // The `zintra` program: reads the build settings, prepares the engine (device, clock, paths,
 // the view), picks the content server, shows the first scene and runs the frame loop until
 // the window closes, the frames or the script are done. Main thread.
@@ -39,9 +41,12 @@ private:
     DesktopOptions options_;
     std::string executableDir_;
     void startHost(bool headless);
+    bool showFirstScene();
+    int playTour();
 
     std::unique_ptr<engine::DesktopView> view_;
     std::unique_ptr<host::DesktopHost> host_;
+    std::unique_ptr<AppDelegate> app_;
     std::shared_ptr<engine::ManualClock> clock_;
     struct EmbeddedServerHolder;
     std::unique_ptr<EmbeddedServerHolder> server_;

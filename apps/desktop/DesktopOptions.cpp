@@ -22,6 +22,7 @@ const char* DesktopOptions::usage() {
            "  --device phone|tablet|WxH@DPI  screen to emulate (phone = 1080x1920 at 420 dpi,\n"
            "                                 tablet = 1536x2048 at 264 dpi)\n"
            "  --headless                     render offscreen, no window\n"
+           "  --gallery                      show the widget gallery instead of the app\n"
            "  --frames N                     run N frames, then exit\n"
            "  --screenshot FILE              save the last frame as PNG (device pixels)\n"
            "  --script FILE                  play the steps of FILE, then exit\n"
@@ -54,6 +55,8 @@ std::optional<DesktopOptions> DesktopOptions::parse(int argc, const char* const*
         std::string text;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--gallery") {
+            options.gallery = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--device") {

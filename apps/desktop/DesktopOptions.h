@@ -19,6 +19,7 @@ struct DesktopOptions {
     std::string resources;      // the resource root
     std::string shotsDir;       // where the built-in tour writes its screenshots
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
+    bool gallery = false;  // the widget gallery instead of the app
     bool help = false;
 
     // Parses argv; on a bad option returns nothing and sets `error`.

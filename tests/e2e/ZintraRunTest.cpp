@@ -19,8 +19,9 @@ namespace {
 class ZintraRunTest : public ::testing::Test {
 protected:
     int run(std::vector<std::string> args) {
-        std::vector<std::string> all = {ZINTRA_APP,        "--headless", "--data-dir",
-                                        dir_.file("data"), "--server",   "http://127.0.0.1:1"};
+        std::vector<std::string> all = {ZINTRA_APP,          "--headless",      "--gallery",
+                                        "--data-dir",        dir_.file("data"), "--server",
+                                        "http://127.0.0.1:1"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) {

@@ -156,6 +156,10 @@ bool DesktopView::pollEvents() {
                     mouseDown_ = false;
                     touches.cancelAllTouches();
                 }
+                if (options_.onBackground && (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                              event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+                    options_.onBackground(event.window.event == SDL_WINDOWEVENT_MINIMIZED);
+                }
                 break;
             default:
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
         bool headless = true;
         std::string title = "Zintra";
         Color4B background{255, 255, 255, 255};
+        // The window was minimised (true) or restored (false): the app goes to the background
+        // or comes back.
+        std::function<void(bool background)> onBackground;
     };
 
     // Null (with a log line) when no window or surface can be made.
