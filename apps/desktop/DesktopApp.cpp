@@ -204,8 +204,8 @@ bool DesktopApp::showFirstScene() {
     return true;
 }
 
-// The built-in tour: the app's screens ("tour.txt"), then the widget gallery
-// ("tour-gallery.txt"), one screenshot per step into a folder it names.
+// The built-in tour: the app's screens (tour.txt beside the binary), then the widget gallery
+// (tour-gallery.txt), one screenshot per step into a folder it names.
 int DesktopApp::playTour() {
     std::string shots = options_.shotsDir;
     if (shots.empty()) {

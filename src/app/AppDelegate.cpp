@@ -17,6 +17,7 @@
 #include "host/HostBridge.h"
 #include "media/HttpRequestProgress.h"
 #include "media/LessonDownloader.h"
+#include "progress/SynchProgressManager.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The first use of the API client reads the cached user and configuration.
     ApiManager* api = ApiManager::getInstance();
     api->setDelegate(&apiDelegate_);
+    // The sync queue hears of every course document from now on, and sends what an earlier
+    // run left in its file.
+    SynchProgressManager::getInstance();
     if (api->isSignedIn()) {
         api->updateProgress(doNothing, doNothing);
     }

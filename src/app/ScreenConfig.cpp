@@ -1,5 +1,7 @@
 #include "app/ScreenConfig.h"
 
+#include "ui/UiMetrics.h"
+
 #include <algorithm>
 
 #include "engine/app/Application.h"
@@ -17,7 +19,6 @@ void ScreenConfig::initScreenParameters() {
     ENGINE_ASSERT_MAIN_THREAD();
     auto& application = engine::Application::getInstance();
     const engine::Size pixels = application.getVisibleSizeInPixels();
-    const float dpi = application.getDPI();
     if (pixels.width <= 0 || pixels.height <= 0) {
         engine::logf("ScreenConfig: no screen size (%gx%g); default metrics kept",
                      static_cast<double>(pixels.width), static_cast<double>(pixels.height));
@@ -25,9 +26,9 @@ void ScreenConfig::initScreenParameters() {
     }
     scaleFactor = pixels.width / kDesignWidth;
 
-    const float shortSideInches = dpi > 0 ? std::min(pixels.width, pixels.height) / dpi : 0;
-    tablet = !(shortSideInches < kPhoneShortSideInches);
-    scaledpi = tablet ? 1.0f : 1.35f;
+    // One rule for the whole app: the toolkit's, from the same device profile.
+    tablet = UiMetrics::isTablet();
+    scaledpi = UiMetrics::getScaledpi();
 
     screenSize = engine::Size(kDesignWidth, pixels.height / scaleFactor);
     ratio = kDesignWidth / screenSize.height;

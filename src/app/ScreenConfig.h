@@ -8,8 +8,6 @@
 class ScreenConfig {
 public:
     static constexpr float kDesignWidth = 1536;
-    // A short side below this many inches makes a phone.
-    static constexpr float kPhoneShortSideInches = 4.5f;
 
     // Reads the visible size in pixels and the DPI, fills the metrics and sets the engine's
     // fixed-width design resolution.

@@ -13,12 +13,15 @@ constexpr float kTabletScaledpi = 1.0f;
 
 }  // namespace
 
-float UiMetrics::getScaledpi() {
+bool UiMetrics::isTablet() {
     ENGINE_ASSERT_MAIN_THREAD();
     const auto& device = engine::Director::getInstance().getDeviceProfile();
     const int shortSide = std::min(device.widthPixels, device.heightPixels);
-    const bool phone = device.dpi > 0 && shortSide / device.dpi < kPhoneShortSideInches;
-    return phone ? kPhoneScaledpi : kTabletScaledpi;
+    return !(device.dpi > 0 && shortSide / device.dpi < kPhoneShortSideInches);
+}
+
+float UiMetrics::getScaledpi() {
+    return isTablet() ? kTabletScaledpi : kPhoneScaledpi;
 }
 
 bool UiMetrics::isLowres() {
