@@ -77,6 +77,23 @@ bool isPublished(const rapidjson::Value& entry) {
     return it == entry.MemberEnd() || !it->value.IsInt() || it->value.GetInt() != 0;
 }
 
+// A catalogue document that must be an object, its media paths made absolute; null (with
+// `error`) when it cannot be read or is not an object.
+std::unique_ptr<rapidjson::Document> readCatalogObject(const fs::path& path,
+                                                       const std::string& mediaBaseUrl,
+                                                       std::string& error) {
+    auto document = std::make_unique<rapidjson::Document>();
+    if (!readJsonFile(path, *document, error)) {
+        return nullptr;
+    }
+    if (!document->IsObject()) {
+        error = path.string() + " is not an object";
+        return nullptr;
+    }
+    rewriteMediaPaths(*document, mediaBaseUrl, document->GetAllocator());
+    return document;
+}
+
 }  // namespace
 
 int jsonId(const rapidjson::Value& object, const char* member) {
@@ -146,15 +163,10 @@ bool ContentStore::load(const std::string& catalogDir, const std::string& mediaB
         if (!parseInt(path.stem().string(), id)) {
             continue;
         }
-        auto document = std::make_unique<rapidjson::Document>();
-        if (!readJsonFile(path, *document, error)) {
+        auto document = readCatalogObject(path, mediaBaseUrl, error);
+        if (!document) {
             return false;
         }
-        if (!document->IsObject()) {
-            error = path.string() + " is not an object";
-            return false;
-        }
-        rewriteMediaPaths(*document, mediaBaseUrl, document->GetAllocator());
         std::vector<int>& knowledgeIds = knowledges_[id];
         const auto it = document->FindMember("knowledges");
         if (it != document->MemberEnd() && it->value.IsArray()) {
@@ -170,15 +182,10 @@ bool ContentStore::load(const std::string& catalogDir, const std::string& mediaB
     }
 
     for (const auto& path : jsonFilesIn(root / "levels")) {
-        auto document = std::make_unique<rapidjson::Document>();
-        if (!readJsonFile(path, *document, error)) {
+        auto document = readCatalogObject(path, mediaBaseUrl, error);
+        if (!document) {
             return false;
         }
-        if (!document->IsObject()) {
-            error = path.string() + " is not an object";
-            return false;
-        }
-        rewriteMediaPaths(*document, mediaBaseUrl, document->GetAllocator());
         CourseLessons& counted = courseLessons_[path.stem().string()];
         forEachLessonEntry(*document, [&](rapidjson::Value& entry) {
             // Results belong to a learner: the server adds them per request.
