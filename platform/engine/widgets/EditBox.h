@@ -30,8 +30,8 @@ public:
 // The maximum length counts letters (UTF-8 code points), not bytes; typed text beyond it is
 // cut at a letter boundary. A password box shows one dot per letter. Input modes filter what
 // is typed (digits only for NUMERIC, one line unless ANY); the capitalisation flags and the
-// return type are hints for an on-screen keyboard and change nothing typed on a desktop one. The delegate is not
-// owned: it must outlive the box or be reset (screens that own their boxes).
+// return type are hints for an on-screen keyboard and change nothing typed on a desktop one. The
+// delegate is not owned: it must outlive the box or be reset (screens that own their boxes).
 class EditBox : public Widget, public TextInputReceiver {
 public:
     enum class InputMode { ANY, EMAIL_ADDRESS, NUMERIC, PHONE_NUMBER, URL, DECIMAL, SINGLE_LINE };
