@@ -342,10 +342,9 @@ void HttpRequestProgress::downloadFinishedWithErrors(const Job& job) {
         request_queue.push_back(std::move(moved));
     }
     _is_running = false;
-    if (request_queue.empty()) {
-        engine::log("end of HttpRequestProgress queue");
-    } else if (progressResultForAllStop.load() == 0) {
-        startWorkerForHead();
+    // After a stop the queue stays idle until the next resume or request.
+    if (request_queue.empty() || progressResultForAllStop.load() == 0) {
+        startNextOrEnd();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "DownloadTestSupport.h"
 #include "FakeMediaServer.h"
+#include "RecordingCallbacks.h"
 #include "engine/network/HttpClient.h"
 #include "host/scripted/ScriptedHost.h"
 #include "media/AudioHelper.h"
@@ -14,19 +15,11 @@ namespace {
 using Call = host::ScriptedHost::Call;
 
 // Routes the host's end-of-playback event to the players, as the application does.
-struct PlaybackCallbacks : host::HostCallbacks {
-    void connectEvent(bool) override {}
-    void connectEventInner() override {}
-    void disconnectEvent() override {}
-    void backKeyPressed() override {}
-    void openDeeplinkNative(const std::string&) override {}
-    void fbLoginSuccessfull(const std::string&, const std::string&) override {}
-    void fbLoginError() override {}
-    void vkLoginSuccessfull(const std::string&, const std::string&, const std::string&) override {}
-    void vkLoginError() override {}
-    void gpLoginSuccessfull(const std::string&) override {}
-    void gpLoginError() override {}
-    void endPlayEvent(host::PlayerHandle handle) override { AudioPlayer::endPlayEvent(handle); }
+struct PlaybackCallbacks : host_testing::RecordingCallbacks {
+    void endPlayEvent(host::PlayerHandle handle) override {
+        RecordingCallbacks::endPlayEvent(handle);
+        AudioPlayer::endPlayEvent(handle);
+    }
 };
 
 class AudioPlayerTest : public DownloadTest {
