@@ -22,6 +22,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/video/PlaybackClock.h"
 #include "host/desktop/DesktopHost.h"
+#include "screens/ScreenRegistry.h"
 #include "server/launcher/EmbeddedServer.h"
 #include "ui/UiMetrics.h"
 
@@ -196,6 +197,7 @@ bool DesktopApp::showFirstScene() {
         engine::Director::getInstance().runWithScene(gallery);
         return true;
     }
+    ScreenRegistry::registerAll();
     app_ = std::make_unique<AppDelegate>();
     if (!app_->applicationDidFinishLaunching()) {
         engine::log("zintra: the app did not start");

@@ -1,4 +1,4 @@
-#include "training/ZintraLabel.h"
+#include "ui/ZintraLabel.h"
 
 #include <algorithm>
 

@@ -1,0 +1,20 @@
+#include "screens/ScreenRegistry.h"
+
+#include "app/SceneManager.h"
+#include "app/TeacherBaseScene.h"
+
+namespace {
+
+// The creator of a screen class whose `create(SceneType)` makes it.
+template <typename Screen>
+void add(SceneType type) {
+    SceneManager::registerSceneCreator(
+        type, [](SceneType t) -> engine::RefPtr<TeacherBaseScene> { return Screen::create(t); });
+}
+
+}  // namespace
+
+void ScreenRegistry::registerAll() {
+    // One line per screen, grouped by folder (bottom floor first), for example:
+    //   add<LessonList>(SceneType::LessonList);
+}
