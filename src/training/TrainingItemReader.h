@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/ContentRecords.h"
+#include "training/ExerciseRecords.h"
+
+// The card that shows an exercise item.
+enum class TrainingCardKind {
+    None,        // nothing to show
+    ButtonList,  // Zintra: assembly or choice
+    Select,      // SelectText
+    Translate,   // TextTranslate
+    PhraseLink,  // PhraseList
+    Listening,   // Listening
+};
+
+// What became of an item.
+enum class TrainingItemStatus {
+    Card,          // read; its card exists
+    Unreadable,    // `data` is not JSON (or empty)
+    UnknownType,   // `type` names no format
+    CardNotBuilt,  // read, but the card of its kind is not part of this build yet
+};
+
+// The pairs of a matching item and whether their rows are shuffled.
+struct PhraseList {
+    std::vector<Phrases> pairs;
+    bool shuffle = false;
+};
+
+using TrainingRecord =
+    std::variant<std::monostate, Zintra, SelectText, TextTranslate, PhraseList, Listening>;
+
+// One exercise item as read: its record, the card that shows it, and whether the item's
+// question sound may play with it (not for a "select" item whose content is a video).
+struct TrainingItemContent {
+    TrainingItemStatus status = TrainingItemStatus::Unreadable;
+    TrainingCardKind card = TrainingCardKind::None;
+    TrainingRecord record;
+    bool playsQuestionSound = true;
+};
+
+// Reads one item by the wire formats of the exercise types. Lenient throughout: a member of
+// another kind reads as empty text, an empty list, 0 or false; a value that is not an object
+// (the item, an answer, a "right" element, "content") reads as an empty object. Never fails
+// part-way. Pure; any thread (the training screen and the course checker both call it).
+TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item);
+
+// Whether the card of `kind` is part of this build. Items of the others are read but get
+// `CardNotBuilt`, so that a session can skip them instead of showing nothing.
+bool isTrainingCardBuilt(TrainingCardKind kind);
+
+// Whether a learner can finish the item's card: an assembly needs a word and no sound among
+// its words; a choice needs a right option, the right options being all sounds or all tiles;
+// a phrase needs a gap after each of its pieces; a translation an accepted answer; matching a
+// left side and a tile; listening its button or a right word. Unread items are not.
+bool isTrainingItemFinishable(const TrainingItemContent& content);
+
+// The `rank` of a finished knowledge: the share of items answered without error, 1 − errors ÷
+// items in single precision; 1.0 for a knowledge without items.
+float trainingRank(int errors, int items);
