@@ -32,8 +32,9 @@ const char* DesktopOptions::usage() {
            "  --shots DIR                    where the built-in tour writes its screenshots\n"
            "  --set KEY=VALUE                override a build setting (zintra.conf)\n"
            "  --help                         this text\n"
-           "Script steps, one a line: tap \"text\" | tap X Y | type \"text\" | back |\n"
-           "  wait SECONDS | expect \"text\" | screenshot FILE   (# starts a comment)\n"
+           "Script steps, one a line: tap \"text\" | tap X Y | swipe X1 Y1 X2 Y2 |\n"
+           "  type \"text\" | back | wait SECONDS | expect \"text\" | screenshot FILE\n"
+           "  (# starts a comment)\n"
            "Without a display, and without --frames or --script, zintra plays its built-in\n"
            "tour headless and writes a screenshot per step.\n";
 }

@@ -42,6 +42,29 @@ bool number(const std::string& text, double& out) {
     return !text.empty() && *end == '\0' && std::isfinite(out);
 }
 
+// Exactly `count` numbers separated by spaces, as points (x, y) pairs.
+bool points(const std::string& rest, size_t count, std::vector<engine::Vec2>& out) {
+    std::istringstream words(rest);
+    std::vector<double> values;
+    std::string word;
+    while (words >> word) {
+        double value = 0;
+        if (!number(word, value)) {
+            return false;
+        }
+        values.push_back(value);
+    }
+    if (values.size() != count * 2) {
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        out.emplace_back(static_cast<float>(values[2 * i]), static_cast<float>(values[2 * i + 1]));
+    }
+    return true;
+}
+
+constexpr int kSwipeFrames = 15;
+
 }  // namespace
 
 std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::string& text,
@@ -68,16 +91,18 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
                 step.kind = Step::Kind::TapText;
                 step.text = *t;
             } else {
-                std::istringstream xy(rest);
-                std::string xs;
-                std::string ys;
-                std::string extra;
-                double x = 0;
-                double y = 0;
-                xy >> xs >> ys;
-                ok = !(xy >> extra) && number(xs, x) && number(ys, y);
+                std::vector<engine::Vec2> at;
+                ok = points(rest, 1, at);
                 step.kind = Step::Kind::TapPoint;
-                step.point = {static_cast<float>(x), static_cast<float>(y)};
+                step.point = ok ? at[0] : engine::Vec2();
+            }
+        } else if (word == "swipe") {
+            std::vector<engine::Vec2> at;
+            ok = points(rest, 2, at);
+            step.kind = Step::Kind::Swipe;
+            if (ok) {
+                step.point = at[0];
+                step.to = at[1];
             }
         } else if (word == "type" || word == "expect") {
             auto t = quoted(rest);
@@ -159,6 +184,17 @@ bool ScriptRunner::play(const Step& step) {
             hooks_.runFrames(2);
             return true;
         }
+        case Step::Kind::Swipe:
+            touches.touchBegan(0, step.point);
+            hooks_.runFrames(1);
+            for (int i = 1; i <= kSwipeFrames; ++i) {
+                const float share = static_cast<float>(i) / kSwipeFrames;
+                touches.touchMoved(0, step.point + (step.to - step.point) * share);
+                hooks_.runFrames(1);
+            }
+            touches.touchEnded(0, step.to);
+            hooks_.runFrames(2);
+            return true;
         case Step::Kind::Type:
             director.getTextInput().insertText(step.text);
             hooks_.runFrames(1);

@@ -10,6 +10,7 @@
 // Plays a plain-text script of steps against the running scene, one step a line:
 //   tap "text"       tap the topmost visible node showing that text
 //   tap X Y          tap a point (design units)
+//   swipe X1 Y1 X2 Y2  drag a finger from one point to the other over 0.25 s
 //   type "text"      type into the focused edit box
 //   back             the back key
 //   wait SECONDS     let that much engine time pass
@@ -20,9 +21,10 @@
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { TapText, TapPoint, Type, Back, Wait, Expect, Screenshot } kind;
+        enum class Kind { TapText, TapPoint, Swipe, Type, Back, Wait, Expect, Screenshot } kind;
         std::string text;
         engine::Vec2 point;
+        engine::Vec2 to;  // where a swipe ends
         double seconds = 0;
         int line = 0;
         std::string source;  // the line as written

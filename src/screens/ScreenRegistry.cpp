@@ -2,6 +2,10 @@
 
 #include "app/SceneManager.h"
 #include "app/TeacherBaseScene.h"
+#include "catalogue/CategoryList.h"
+#include "catalogue/CourseListScene.h"
+#include "catalogue/CourseQuickSelect.h"
+#include "catalogue/MainIntroView.h"
 
 namespace {
 
@@ -17,4 +21,8 @@ void add(SceneType type) {
 void ScreenRegistry::registerAll() {
     // One line per screen, grouped by folder (bottom floor first), for example:
     //   add<LessonList>(SceneType::LessonList);
+    add<MainIntroView>(SceneType::MainIntroView);
+    add<CourseQuickSelect>(SceneType::CourseQuickSelect);
+    add<CourseListScene>(SceneType::CourseListScene);
+    add<CategoryList>(SceneType::CategoryList);
 }
