@@ -8,12 +8,12 @@
 #include "api/BaseUrlHelper.h"
 #include "api/CookiesHelper.h"
 #include "api/JsonRead.h"
+#include "api/SocialHelper.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/network/HttpClient.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
-#include "host/HostBridge.h"
 
 namespace {
 
@@ -382,9 +382,7 @@ void ApiManager::logout() {
     sendGet("/signin?action=logout&redirect_to=/mobauth", true, "",
             [](const engine::HttpResponse&) {});
     resetLogin();
-    auto& host = host::getHost();
-    host.logout(host::SocialNetwork::Facebook);
-    host.logout(host::SocialNetwork::VK);
+    SocialHelper::logout();
     auto& store = engine::SettingsStore::getInstance();
     store.wipe();
     store.flush();
