@@ -13,8 +13,8 @@ struct MD5::Context {
 };
 
 MD5::MD5() : context_(std::make_unique<Context>()) {
-    context_->ok = context_->digest != nullptr &&
-                   EVP_DigestInit_ex(context_->digest, EVP_md5(), nullptr) == 1;
+    context_->ok =
+        context_->digest != nullptr && EVP_DigestInit_ex(context_->digest, EVP_md5(), nullptr) == 1;
     if (!context_->ok) {
         engine::log("MD5: EVP_DigestInit_ex failed");
     }

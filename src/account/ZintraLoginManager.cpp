@@ -17,6 +17,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/network/HttpClient.h"
 #include "engine/storage/SettingsStore.h"
+#include "feedback/AnalyticsHelper.h"
 #include "host/HostBridge.h"
 #include "ui/Utils.h"
 
@@ -130,8 +131,8 @@ std::string ZintraLoginManager::emailLoginUrl(const std::string& email,
 std::string ZintraLoginManager::registrationUrl(const std::string& email) {
     const std::string captcha =
         engine::BuildSettings::getInstance().get("captcha_answer", kDefaultCaptcha);
-    return authUrl() + "&email=" + encryptedValue(email) + "&captcha=" +
-           Utils::getURLEncoded(captcha);
+    return authUrl() + "&email=" + encryptedValue(email) +
+           "&captcha=" + Utils::getURLEncoded(captcha);
 }
 
 std::string ZintraLoginManager::rememberPasswordUrl(const std::string& email) {
@@ -205,10 +206,9 @@ void ZintraLoginManager::socialLoginError() {
 }
 
 void ZintraLoginManager::sendEmailLogin(const std::string& email, const std::string& password) {
-    send(emailLoginUrl(email, password), "e-mail login",
-         [](const engine::HttpResponse& response) {
-             ZintraLoginManager::getInstance()->handleEmailReply(response);
-         });
+    send(emailLoginUrl(email, password), "e-mail login", [](const engine::HttpResponse& response) {
+        ZintraLoginManager::getInstance()->handleEmailReply(response);
+    });
 }
 
 void ZintraLoginManager::sendRegister(const std::string& email) {
@@ -218,10 +218,9 @@ void ZintraLoginManager::sendRegister(const std::string& email) {
 }
 
 void ZintraLoginManager::sendRememberPassword(const std::string& email) {
-    send(rememberPasswordUrl(email), "password recovery",
-         [](const engine::HttpResponse& response) {
-             ZintraLoginManager::getInstance()->handleRememberReply(response);
-         });
+    send(rememberPasswordUrl(email), "password recovery", [](const engine::HttpResponse& response) {
+        ZintraLoginManager::getInstance()->handleRememberReply(response);
+    });
 }
 
 // --- replies ---
@@ -292,9 +291,7 @@ void ZintraLoginManager::handleRememberReply(const engine::HttpResponse& respons
 
 void ZintraLoginManager::completeLogin(const std::string& event, std::function<void()> signedIn,
                                        std::function<void()> failed) {
-    if (!event.empty()) {
-        host::getHost().sendEvent(event);
-    }
+    AnalyticsHelper::sendEvent(event);
     CookiesHelper::flushCookies();
     auto& store = engine::SettingsStore::getInstance();
     store.setBool("empty_scene_shown", true);

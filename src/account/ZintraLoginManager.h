@@ -75,9 +75,8 @@ public:
         startSocialLogin(type);
     }
     template <typename S, typename E, typename M>
-    void startEmailLogin(const std::string& email, const std::string& password,
-                         S* successObject, void (S::*successMethod)(), E* errorObject,
-                         M errorMethod) {
+    void startEmailLogin(const std::string& email, const std::string& password, S* successObject,
+                         void (S::*successMethod)(), E* errorObject, M errorMethod) {
         email_.fill(successObject, bindSuccess(successObject, successMethod), errorObject,
                     bindError(errorObject, errorMethod));
         sendEmailLogin(email, password);
@@ -90,8 +89,8 @@ public:
         sendRegister(email);
     }
     template <typename S, typename E, typename M>
-    void rememberPassword(const std::string& email, S* successObject,
-                          void (S::*successMethod)(), E* errorObject, M errorMethod) {
+    void rememberPassword(const std::string& email, S* successObject, void (S::*successMethod)(),
+                          E* errorObject, M errorMethod) {
         remember_.fill(successObject, bindSuccess(successObject, successMethod), errorObject,
                        bindError(errorObject, errorMethod));
         sendRememberPassword(email);
@@ -99,8 +98,7 @@ public:
 
     // The sign-in request for a token the host handed over (Google: its code). `socialUserId`
     // and `email` may be "".
-    void sendSocialInfoToServer(int type, const std::string& token,
-                                const std::string& socialUserId,
+    void sendSocialInfoToServer(int type, const std::string& token, const std::string& socialUserId,
                                 const std::string& email) override;
     // The host's sign-in failed or was cancelled: the social error callback, then the slot is
     // emptied.

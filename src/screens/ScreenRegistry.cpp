@@ -1,5 +1,7 @@
 #include "screens/ScreenRegistry.h"
 
+#include "account/LoginEmailScene.h"
+#include "account/MainLoginScene.h"
 #include "app/SceneManager.h"
 #include "app/TeacherBaseScene.h"
 #include "catalogue/CategoryList.h"
@@ -21,6 +23,8 @@ void add(SceneType type) {
 void ScreenRegistry::registerAll() {
     // One line per screen, grouped by folder (bottom floor first), for example:
     //   add<LessonList>(SceneType::LessonList);
+    add<MainLoginScene>(SceneType::MainLoginScene);
+    add<LoginEmailScene>(SceneType::LoginEmailScene);
     add<MainIntroView>(SceneType::MainIntroView);
     add<CourseQuickSelect>(SceneType::CourseQuickSelect);
     add<CourseListScene>(SceneType::CourseListScene);

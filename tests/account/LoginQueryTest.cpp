@@ -134,8 +134,7 @@ TEST_F(LoginQueryTest, RegistrationAndRecoveryQueries) {
     EXPECT_FALSE(registration.has("password"));
 
     const Query recovery = received([&](Outcome& o) {
-        manager()->rememberPassword("demo@example.com", &o, &Outcome::success, &o,
-                                    &Outcome::error);
+        manager()->rememberPassword("demo@example.com", &o, &Outcome::success, &o, &Outcome::error);
     });
     EXPECT_EQ(recovery.path, "/api/apps/pass_recovery.php");
     EXPECT_EQ(recovery.stats(), kStats);
@@ -151,8 +150,13 @@ TEST_F(LoginQueryTest, SocialQueriesAndTheirSignatures) {
         std::string token, userId, email;
     };
     const Case cases[] = {
-        {host::SocialNetwork::Facebook, {"fb token", "1001"}, "fb", "access_token", "fb token",
-         "1001", ""},
+        {host::SocialNetwork::Facebook,
+         {"fb token", "1001"},
+         "fb",
+         "access_token",
+         "fb token",
+         "1001",
+         ""},
         // Without an e-mail neither "&email=" nor an address in the signature.
         {host::SocialNetwork::VK, {"vk-token", "7"}, "vk", "access_token", "vk-token", "7", ""},
         {host::SocialNetwork::VK,
@@ -201,13 +205,16 @@ TEST_F(LoginQueryTest, RepliesOutsideTheProtocol) {
         {"e-mail", "/api/auth.php", {200, R"({"error_code": 0})"}, Reason::kRefused},
         {"e-mail", "/api/auth.php", {200, R"(["not an object"])"}, -1},
         {"e-mail", "/api/auth.php", {200, ""}, Reason::kNoAnswer},
-        {"registration", "/api/auth.php", {200, R"({"error_code":"banned"})"},
+        {"registration",
+         "/api/auth.php",
+         {200, R"({"error_code":"banned"})"},
          Reason::kUnknownError},
         {"registration", "/api/auth.php", {200, R"({"error_code":7})"}, Reason::kUnknownError},
-        {"registration", "/api/auth.php", {400, R"({"error_code":"bad_request"})"},
+        {"registration",
+         "/api/auth.php",
+         {400, R"({"error_code":"bad_request"})"},
          Reason::kNoAnswer},
-        {"recovery", "/api/apps/pass_recovery.php", {200, R"({"error":null})"},
-         Reason::kRefused},
+        {"recovery", "/api/apps/pass_recovery.php", {200, R"({"error":null})"}, Reason::kRefused},
         {"recovery", "/api/apps/pass_recovery.php", {200, "{broken"}, Reason::kNoAnswer},
     };
     for (const Case& c : cases) {
@@ -240,8 +247,7 @@ TEST_F(LoginQueryTest, ALateReplyReachesNoEmptiedSlot) {
     // The reply is delivered and handled; nothing may reach the outcome. A second request's
     // reply tells when the first one has been handled (the queue runs them in order).
     Outcome second;
-    manager()->rememberPassword("a@b.cd", &second, &Outcome::success, &second,
-                                &Outcome::error);
+    manager()->rememberPassword("a@b.cd", &second, &Outcome::success, &second, &Outcome::error);
     ASSERT_TRUE(waitFor(second));
     EXPECT_FALSE(outcome.done());
 }

@@ -89,8 +89,7 @@ TEST_F(LoginRealServerTest, RegistrationOutcomes) {
             engine::BuildSettings::getInstance().set("captcha_answer", c.captcha);
         }
         Outcome outcome;
-        manager()->startRegister(c.email, &outcome, &Outcome::success, &outcome,
-                                 &Outcome::error);
+        manager()->startRegister(c.email, &outcome, &Outcome::success, &outcome, &Outcome::error);
         ASSERT_TRUE(waitFor(outcome));
         if (c.reason == -1) {
             EXPECT_EQ(outcome.successes, 1);
@@ -117,7 +116,8 @@ TEST_F(LoginRealServerTest, PasswordRecoveryForAKnownAndAnUnknownAddress) {
                                     &Outcome::error);
         ASSERT_TRUE(waitFor(outcome));
         EXPECT_EQ(outcome.successes, c.known ? 1 : 0);
-        EXPECT_EQ(outcome.errors, c.known ? std::vector<int>{} : std::vector<int>{Reason::kRefused});
+        EXPECT_EQ(outcome.errors,
+                  c.known ? std::vector<int>{} : std::vector<int>{Reason::kRefused});
     }
 }
 
@@ -128,25 +128,26 @@ TEST_F(LoginRealServerTest, SocialSignInForEachNetwork) {
         host::SocialNetwork network;
         SocialHelper::SocialType type;
         std::vector<std::string> answer;
-        bool signedIn;           // the server gave a session
-        bool emailNotProvided;   // the server's message was shown
+        bool signedIn;          // the server gave a session
+        bool emailNotProvided;  // the server's message was shown
     };
     const Case cases[] = {
         // New identities without an e-mail: no session, the server says why.
-        {host::SocialNetwork::Facebook, SocialHelper::Facebook, {"fb/token", "1001"}, false,
-         true},
+        {host::SocialNetwork::Facebook, SocialHelper::Facebook, {"fb/token", "1001"}, false, true},
         {host::SocialNetwork::Google, SocialHelper::Google, {"4/0Ab code"}, false, true},
         // A new identity with an e-mail: a new account and its session (last: it stays).
-        {host::SocialNetwork::VK, SocialHelper::VK, {"vk token+/=", "vk id 7", "vk@example.com"},
-         true, false},
+        {host::SocialNetwork::VK,
+         SocialHelper::VK,
+         {"vk token+/=", "vk id 7", "vk@example.com"},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         messages.clear();
         scripted.setLoginAnswer(c.network, c.answer);
         Outcome outcome;
-        manager()->startSocialLogin(c.type, &outcome, &Outcome::success, &outcome,
-                                    &Outcome::error);
+        manager()->startSocialLogin(c.type, &outcome, &Outcome::success, &outcome, &Outcome::error);
         ASSERT_TRUE(waitFor(outcome));
         // Whatever the server said, a reply that arrived counts as the protocol's success.
         EXPECT_EQ(outcome.successes, 1);
@@ -191,8 +192,8 @@ TEST_F(LoginRealServerTest, SignOutClearsTheUserTheCachesAndTheSocialSessions) {
     EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey("empty_scene_shown"));
     const auto logouts = scripted.callsNamed("logout");
     ASSERT_EQ(logouts.size(), 2u);
-    EXPECT_EQ(logouts[0].args, std::vector<std::string>{"0"});
-    EXPECT_EQ(logouts[1].args, std::vector<std::string>{"1"});
+    EXPECT_EQ(logouts[0].args, std::vector<std::string>{"facebook"});
+    EXPECT_EQ(logouts[1].args, std::vector<std::string>{"vk"});
     EXPECT_EQ(scripted.callsNamed("clearCookies").size(), 1u);
 }
 
@@ -249,8 +250,8 @@ TEST_P(LoginFaultTest, EveryRequestEndsInItsErrorCallback) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LoginFaultTest,
                          ::testing::Values("error=1", "html=1", "truncate=1", "drop=1"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
                              return name.substr(0, name.find('='));
                          });
 

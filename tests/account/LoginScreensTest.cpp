@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "AccountScreenEnvironment.h"
+#include "account/LoginEmailScene.h"
+#include "account/MainLoginScene.h"
+#include "api/ApiManager.h"
+#include "app/SceneManager.h"
+#include "engine/widgets/EditBox.h"
+#include "support/ServerProcess.h"
+
+namespace {
+
+class LoginScreensTest : public AccountScreenEnvironment {
+protected:
+    LoginEmailScene* emailScene() const {
+        return dynamic_cast<LoginEmailScene*>(SceneManager::getCurrScene());
+    }
+    void fillEmailForm(const std::string& email, const std::string& password) {
+        LoginEmailScene* scene = emailScene();
+        ASSERT_NE(scene, nullptr);
+        if (!email.empty()) {
+            typeInto(scene->getEmailBox(), email);
+        }
+        if (!password.empty()) {
+            typeInto(scene->getPasswordBox(), password);
+        }
+    }
+};
+
+TEST_F(LoginScreensTest, EmailFormChecksItsInputBeforeAnyRequest) {
+    struct Case {
+        const char* email;
+        const char* password;
+        Message expected;
+    };
+    const Case cases[] = {
+        {"", "", {"Пожалуйста, введите E-mail", "Требуется E-mail"}},
+        {"", "secret", {"Пожалуйста, введите E-mail", "Требуется E-mail"}},
+        {"demo@example.com", "", {"Пожалуйста, введите пароль", "Требуется пароль"}},
+        {"de mo@example.com",
+         "secret",
+         {"Похоже, вы неправильно ввели свой E-mail", "Проверьте ввод"}},
+        {"demo@example", "secret", {"Похоже, вы неправильно ввели свой E-mail", "Проверьте ввод"}},
+        {"demo", "", {"Похоже, вы неправильно ввели свой E-mail", "Проверьте ввод"}},
+        // Nothing before the "@" passes the address check; the password is asked for.
+        {"@example.com", "", {"Пожалуйста, введите пароль", "Требуется пароль"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.email) + " / " + c.password);
+        open(SceneType::LoginEmailScene);
+        messages.clear();
+        fillEmailForm(c.email, c.password);
+        tapNamed("login");
+        EXPECT_EQ(messages, std::vector<Message>{c.expected});
+        EXPECT_TRUE(unlocked());
+        // The form keeps its input.
+        EXPECT_EQ(emailScene()->getEmailBox()->getText(), c.email);
+        EXPECT_EQ(emailScene()->getPasswordBox()->getText(), c.password);
+    }
+}
+
+TEST_F(LoginScreensTest, EmailBoxesCloseEachOthersKeyboard) {
+    open(SceneType::LoginEmailScene);
+    engine::EditBox* email = emailScene()->getEmailBox();
+    engine::EditBox* password = emailScene()->getPasswordBox();
+    engine().tap(centreOf(*email));
+    EXPECT_TRUE(email->isEditing());
+    engine().tap(centreOf(*password));
+    EXPECT_FALSE(email->isEditing());
+    EXPECT_TRUE(password->isEditing());
+    engine().director().getTextInput().insertReturn();
+    EXPECT_FALSE(password->isEditing());
+    EXPECT_EQ(email->getInputMode(), engine::EditBox::InputMode::EMAIL_ADDRESS);
+    EXPECT_EQ(password->getInputFlag(), engine::EditBox::InputFlag::PASSWORD);
+}
+
+TEST_F(LoginScreensTest, NoAnswerEndsUnlockedWithTheSignInMessage) {
+    open(SceneType::LoginEmailScene);
+    fillEmailForm("demo@example.com", "demo");
+    tapNamed("login");
+    EXPECT_TRUE(SceneManager::getLockAllLayout()->isVisible());
+    EXPECT_TRUE(loaderShown());
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, (std::vector<Message>{{"Ошибка авторизации", ""}}));
+    EXPECT_TRUE(unlocked());
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LoginEmailScene);
+}
+
+TEST_F(LoginScreensTest, NavigationBetweenTheSignInScreens) {
+    open(SceneType::MainLoginScene);
+    EXPECT_NE(findText(engine().scene(), "Авторизация"), nullptr);
+    for (const char* network :
+         {"Войти через Вконтакте", "Войти через Facebook", "Войти через Google+"}) {
+        EXPECT_NE(findText(engine().scene(), network), nullptr) << network;
+    }
+    tapText("Вход");
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LoginEmailScene);
+    engine().pressBack();
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::MainLoginScene);
+    // The main login screen's back key leaves for the home screen.
+    engine().pressBack();
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::MainLoginScene);
+    EXPECT_EQ(scripted.callsNamed("showHomescreen").size(), 1u);
+}
+
+TEST_F(LoginScreensTest, FailedSocialSignInEndsUnlocked) {
+    open(SceneType::MainLoginScene);
+    // No answer set on the host: the sign-in fails.
+    tapText("Войти через Facebook");
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, (std::vector<Message>{{"Ошибка авторизации", ""}}));
+    EXPECT_TRUE(unlocked());
+    EXPECT_EQ(scripted.callsNamed("startLogin").size(), 1u);
+}
+
+TEST_F(LoginScreensTest, LeavingTheScreenBeforeTheReplyCallsNothingOnIt) {
+    open(SceneType::LoginEmailScene);
+    fillEmailForm("demo@example.com", "demo");
+    tapNamed("login");
+    SceneManager::replaceScene(SceneType::MainLoginScene);
+    // A request queued after the first ends after it: then the first reply has been handled.
+    bool handled = false;
+    struct Done {
+        bool* flag;
+        void set() { *flag = true; }
+    } done{&handled};
+    ZintraLoginManager::getInstance()->rememberPassword("a@b.cd", &done, &Done::set, &done,
+                                                        &Done::set);
+    ASSERT_TRUE(waitUntil([&] { return handled; }));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::MainLoginScene);
+}
+
+// With the reference server: the refused and the accepted sign-in.
+class LoginScreensServerTest : public LoginScreensTest {
+protected:
+    void SetUp() override {
+        LoginScreensTest::SetUp();
+        ASSERT_TRUE(server.ok()) << server.error();
+        useServer(server.url());
+        registerProbeScene(SceneType::CourseQuickSelect);
+    }
+
+    testing_support::TempDir serverDir;
+    testing_support::ServerProcess server{serverDir.path()};
+};
+
+TEST_F(LoginScreensServerTest, WrongPasswordThenTheRightOneLeadsToCourseChoice) {
+    open(SceneType::LoginEmailScene);
+    fillEmailForm("demo@example.com", "wrong");
+    tapNamed("login");
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    const Message refused{
+        "Пользователь с такими данными не найден. Проверьте, правильно ли вы ввели свои данные.",
+        "Ошибка входа"};
+    EXPECT_EQ(messages, std::vector<Message>{refused});
+    EXPECT_TRUE(unlocked());
+
+    messages.clear();
+    emailScene()->getPasswordBox()->setText("demo");
+    tapNamed("login");
+    ASSERT_TRUE(waitUntil(
+        [&] { return SceneManager::getCurrSceneType() == SceneType::CourseQuickSelect; }));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(ApiManager::getInstance()->userInfo.ID, -1);
+    EXPECT_TRUE(unlocked());
+    EXPECT_EQ(scripted.callsNamed("flushCookies").size(), 1u);
+}
+
+TEST_F(LoginScreensServerTest, SocialSignInTheServerDidNotAcceptIsNoSuccess) {
+    open(SceneType::MainLoginScene);
+    scripted.setLoginAnswer(host::SocialNetwork::Google, {"4/new code"});
+    tapText("Войти через Google+");
+    // The server's own explanation, then the refresh finds nobody signed in.
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages[0].title, "Ошибка");
+    EXPECT_EQ(messages[1], (Message{"Ошибка авторизации", ""}));
+    EXPECT_NE(SceneManager::getCurrSceneType(), SceneType::CourseQuickSelect);
+    EXPECT_EQ(ApiManager::getInstance()->userInfo.ID, -1);
+}
+
+TEST_F(LoginScreensServerTest, SocialSignInWithAnEmailLeadsToCourseChoice) {
+    open(SceneType::MainLoginScene);
+    scripted.setLoginAnswer(host::SocialNetwork::VK, {"vk-token", "77", "vk77@example.com"});
+    tapText("Войти через Вконтакте");
+    ASSERT_TRUE(waitUntil(
+        [&] { return SceneManager::getCurrSceneType() == SceneType::CourseQuickSelect; }));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ApiManager::getInstance()->userInfo.user_email, "vk77@example.com");
+    ASSERT_EQ(scripted.callsNamed("sendEvent").size(), 1u);
+    EXPECT_EQ(scripted.callsNamed("sendEvent")[0].args[0], "analytics_login_social");
+}
+
+}  // namespace
