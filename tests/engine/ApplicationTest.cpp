@@ -37,6 +37,11 @@ TEST(ApplicationTest, OpensOnlyWebAndMailUrlsAndLogsThemWithoutCredentials) {
     EXPECT_EQ(opened, (std::vector<std::string>{"https://user:secret@example.org/timetable"}));
     EXPECT_TRUE(log.contains("Application: open URL https://example.org/timetable"));
     EXPECT_FALSE(log.containsFragment("secret"));
+
+    EXPECT_TRUE(app.openURL("https://example.org/timetable?lesson_id=5&autologin_key=k3y#top"));
+    EXPECT_EQ(opened.back(), "https://example.org/timetable?lesson_id=5&autologin_key=k3y#top");
+    EXPECT_EQ(log.lines().back(), "Application: open URL https://example.org/timetable");
+    EXPECT_FALSE(log.containsFragment("k3y"));
     app.setUrlOpener(nullptr);
 }
 

@@ -110,4 +110,33 @@ TEST_F(SpriteFrameCacheTest, LoadsSheetFileWithItsTexture) {
     EXPECT_EQ(drawn.pixel(13, 1915)[0], 0);
 }
 
+TEST_F(SpriteFrameCacheTest, UnusedFramesGoAndASheetGoesOnlyWhole) {
+    auto& cache = SpriteFrameCache::getInstance();
+    const std::string two = frameEntry("a.png", "{{0,0},{4,4}}", false, "{4,4}") +
+                            frameEntry("b.png", "{{4,0},{4,4}}", false, "{4,4}");
+    ASSERT_TRUE(cache.addSpriteFramesWithData(sheet(two), texture_, "held.plist"));
+    ASSERT_TRUE(cache.addSpriteFramesWithData(
+        sheet(frameEntry("c.png", "{{0,0},{4,4}}", false, "{4,4}")), texture_, "free.plist"));
+    cache.addSpriteFrame(engine::SpriteFrame::create(texture_, {0, 0, 2, 2}), "alone.png");
+    cache.addSpriteFrame(engine::SpriteFrame::create(texture_, {0, 0, 2, 2}), "kept.png");
+    auto sprite = engine::Sprite::createWithSpriteFrameName("a.png");
+    auto kept = cache.getSpriteFrameByName("kept.png");
+
+    cache.removeUnusedSpriteFrames();
+    EXPECT_TRUE(cache.getSpriteFrameByName("a.png"));
+    EXPECT_TRUE(cache.getSpriteFrameByName("b.png"));  // its sheet is still in use
+    EXPECT_TRUE(cache.isSpriteFramesWithFileLoaded("held.plist"));
+    EXPECT_FALSE(cache.getSpriteFrameByName("c.png"));
+    EXPECT_FALSE(cache.isSpriteFramesWithFileLoaded("free.plist"));
+    EXPECT_FALSE(cache.getSpriteFrameByName("alone.png"));
+    EXPECT_TRUE(cache.getSpriteFrameByName("kept.png"));
+
+    sprite = nullptr;
+    kept = nullptr;
+    cache.removeUnusedSpriteFrames();
+    EXPECT_FALSE(cache.getSpriteFrameByName("a.png"));
+    EXPECT_FALSE(cache.isSpriteFramesWithFileLoaded("held.plist"));
+    EXPECT_FALSE(cache.getSpriteFrameByName("kept.png"));
+}
+
 }  // namespace

@@ -24,6 +24,12 @@ bool hasAllowedScheme(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
+// The page a URL names, without credentials, query or fragment: a query may carry a sign-in
+// key.
+std::string loggableUrl(const std::string& url) {
+    return redactUrl(url.substr(0, url.find_first_of("?#")));
+}
+
 }  // namespace
 
 Application& Application::getInstance() {
@@ -70,10 +76,10 @@ std::string Application::getCurrentLanguageCode() const {
 bool Application::openURL(const std::string& url) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!hasAllowedScheme(url)) {
-        logf("Application: refused to open %s", redactUrl(url).c_str());
+        logf("Application: refused to open %s", loggableUrl(url).c_str());
         return false;
     }
-    logf("Application: open URL %s", redactUrl(url).c_str());
+    logf("Application: open URL %s", loggableUrl(url).c_str());
     if (urlOpener_) {
         return urlOpener_(url);
     }

@@ -11,7 +11,8 @@ namespace engine {
 // and the frame loop's pause and resume. Process-wide; main thread.
 //
 // Where nothing can be shown (headless runs) message boxes and URLs are logged as one line
-// each (a URL without credentials) and handlers installed by the app or a test take over.
+// each (a URL without credentials, query or fragment) and handlers installed by the app or a
+// test take over.
 class Application {
 public:
     using UrlOpener = std::function<bool(const std::string&)>;

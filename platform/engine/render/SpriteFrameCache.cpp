@@ -2,8 +2,10 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
@@ -223,6 +225,31 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     framesOfSheet_.clear();
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    const auto unused = [this](const std::string& name) {
+        auto found = frames_.find(name);
+        return found == frames_.end() || found->second->getReferenceCount() == 1;
+    };
+    for (auto sheet = framesOfSheet_.begin(); sheet != framesOfSheet_.end();) {
+        if (std::all_of(sheet->second.begin(), sheet->second.end(), unused)) {
+            for (const std::string& name : sheet->second) {
+                frames_.erase(name);
+            }
+            sheet = framesOfSheet_.erase(sheet);
+        } else {
+            ++sheet;
+        }
+    }
+    // What is left unused came alone (addSpriteFrame) or from a sheet still in use.
+    std::set<std::string> ofSheets;
+    for (const auto& [sheetKey, names] : framesOfSheet_) {
+        ofSheets.insert(names.begin(), names.end());
+    }
+    std::erase_if(frames_, [&](const auto& entry) {
+        return entry.second->getReferenceCount() == 1 && ofSheets.count(entry.first) == 0;
+    });
 }
 
 RefPtr<SpriteFrame> SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {

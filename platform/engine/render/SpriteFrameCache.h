@@ -30,6 +30,9 @@ public:
     void removeSpriteFramesFromFile(const std::string& plistFile);
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
+    // Removes every frame that only the cache holds; a sheet's frames go only together, when
+    // none of them is held elsewhere, so that a sheet is either loaded whole or not at all.
+    void removeUnusedSpriteFrames();
     // Null when unknown.
     RefPtr<SpriteFrame> getSpriteFrameByName(const std::string& name) const;
     bool isSpriteFramesWithFileLoaded(const std::string& plistFile) const;

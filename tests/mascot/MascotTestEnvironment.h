@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "ShellTestEnvironment.h"
+
+// The shell with its base scene and the build's pictures and mascot sheets, and no picture,
+// sprite frame or preload left over from an earlier test.
+class MascotTestEnvironment : public ShellTestEnvironment {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Waits for the background picture loads and runs what they posted.
+    static void finishAsyncLoads();
+    // Puts the course document `json` into the API client as its cached course `key`; the
+    // refresh that follows goes to a closed port and changes nothing.
+    void loadCourse(const std::string& key, const std::string& json) const;
+};
