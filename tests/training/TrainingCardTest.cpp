@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ShellTestEnvironment.h"
+#include "app/ScreenConfig.h"
+#include "engine/text/Label.h"
+#include "media/AudioPlayer.h"
+#include "media/LessonDownloader.h"
+#include "training/PicturePopup.h"
+#include "training/TrainingView.h"
+#include "training/ZintraButtonList.h"
+
+namespace {
+
+// Records what a card tells its screen.
+struct RecordingObserver : TrainingObserver {
+    virtual ~RecordingObserver() = default;
+    void trainingDone(bool noError) override { done.push_back(noError); }
+    void trainingDoneAfterAutoreplay(bool noError) override { after.push_back(noError); }
+    void notifyChangeScrollSize() override { ++resized; }
+
+    std::vector<bool> done;
+    std::vector<bool> after;
+    int resized = 0;
+};
+
+// A card with nothing of its own, for the base's layout and completion.
+class PlainCard : public TrainingView {
+public:
+    static engine::RefPtr<PlainCard> create() {
+        engine::RefPtr<PlainCard> card = engine::adoptRef(new PlainCard());
+        return card->init() ? card : nullptr;
+    }
+};
+
+engine::RefPtr<engine::Node> box(float width, float height) {
+    auto node = engine::Node::create();
+    node->setContentSize({width, height});
+    return node;
+}
+
+class TrainingCardTest : public ShellTestEnvironment {
+protected:
+    void SetUp() override {
+        ShellTestEnvironment::SetUp();
+        buildBaseScene();
+    }
+
+    template <typename Card>
+    Card* show(const engine::RefPtr<Card>& card) {
+        card->setObserver(&observer);
+        engine().scene().addChild(card, 100);
+        return card.get();
+    }
+
+    engine::RefPtr<ZintraButtonList> showZintra(const Zintra& record) {
+        auto card = ZintraButtonList::create(record);
+        EXPECT_TRUE(card);
+        show(card);
+        return card;
+    }
+
+    // The tile that shows `text`.
+    static ZintraSpriteDrag* tile(const ZintraButtonList& card, const std::string& text) {
+        for (const auto& t : card.getTiles()) {
+            if (t->getTitle() != nullptr && t->getTitle()->getString() == text && t->movable) {
+                return t.get();
+            }
+        }
+        ADD_FAILURE() << "no movable tile " << text;
+        return nullptr;
+    }
+
+    void tapTile(const ZintraButtonList& card, const std::string& text) {
+        if (ZintraSpriteDrag* t = tile(card, text)) {
+            engine().tap(centreOf(*t));
+        }
+    }
+
+    RecordingObserver observer;
+};
+
+TEST_F(TrainingCardTest, RowsAndBottomAreaGiveTheCardItsHeight) {
+    auto card = PlainCard::create();
+    show(card);
+    card->AddTopNode(box(300, 100));
+    // One row of one node 100 high (35 + 100 + 35), no bottom area, and 50.
+    EXPECT_FLOAT_EQ(card->getContentSize().height, 220);
+    EXPECT_FLOAT_EQ(card->getContentSize().width, ScreenConfig::getScreenSize().width);
+    const auto& row = *card->getRows().front();
+    EXPECT_FLOAT_EQ(row.getPositionY(), 220);
+    EXPECT_EQ(row.getNodes().front()->getPosition(), engine::Vec2(35, 35));
+    EXPECT_GT(observer.resized, 0);
+
+    // Nodes flow with a gap of 25 and wrap at the row's width; a line is its tallest node + 35.
+    card->AddTopNode(box(600, 50));
+    card->AddTopNode(box(700, 80));
+    const auto& nodes = row.getNodes();
+    EXPECT_FLOAT_EQ(nodes[1]->getPositionX(), 35 + 300 + 25);
+    EXPECT_FLOAT_EQ(nodes[2]->getPositionX(), 35);
+    EXPECT_FLOAT_EQ(row.getContentSize().height, (100 + 35) + (80 + 35) + 35);
+    EXPECT_FLOAT_EQ(nodes[0]->getPositionY() + 100, nodes[1]->getPositionY() + 50);  // one top
+    EXPECT_FLOAT_EQ(nodes[2]->getPositionY(), 35);
+
+    // A new row starts below.
+    card->AddLine();
+    card->AddTopNode(box(100, 40));
+    EXPECT_FLOAT_EQ(card->getRows()[1]->getPositionY(),
+                    card->getContentSize().height - row.getContentSize().height);
+}
+
+TEST_F(TrainingCardTest, BottomNodesFlowAndWrapWithEarlierLinesMovingUp) {
+    auto card = PlainCard::create();
+    show(card);
+    std::vector<engine::RefPtr<engine::Node>> nodes = {box(600, 120), box(600, 120), box(600, 120)};
+    card->AddBottomNode(nodes[0]);
+    card->AddBottomNode(nodes[1]);
+    EXPECT_FLOAT_EQ(nodes[0]->getPositionX(), 50);
+    EXPECT_FLOAT_EQ(nodes[1]->getPositionX(), 695);
+    EXPECT_FLOAT_EQ(nodes[1]->getPositionY(), 45);
+    EXPECT_FLOAT_EQ(card->getBottomArea()->getContentSize().height, 170);
+    card->AddBottomNode(nodes[2]);
+    EXPECT_FLOAT_EQ(nodes[2]->getPositionX(), 50);
+    EXPECT_FLOAT_EQ(nodes[2]->getPositionY(), 45);
+    EXPECT_FLOAT_EQ(nodes[0]->getPositionY(), 45 + 170);
+    EXPECT_FLOAT_EQ(nodes[1]->getPositionY(), 45 + 170);
+    EXPECT_FLOAT_EQ(card->getBottomArea()->getContentSize().height, 340);
+    // The empty first row has no height: 0 + 340 + 50.
+    EXPECT_FLOAT_EQ(card->getContentSize().height, 390);
+}
+
+TEST_F(TrainingCardTest, DoneWithoutSoundTellsTheScreenTwiceOnce) {
+    auto card = PlainCard::create();
+    show(card);
+    card->trainingDone("");
+    card->trainingDone("");
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+    EXPECT_TRUE(observer.after.empty());
+    engine().advanceSeconds(TrainingView::kSoundCheckInterval);
+    EXPECT_EQ(observer.after, std::vector<bool>{true});
+    engine().advanceSeconds(1);
+    card->fireTrainingDoneEvent();
+    EXPECT_EQ(observer.after.size(), 1u);
+}
+
+TEST_F(TrainingCardTest, ScreenMovesOnOnlyAfterTheAnswerSoundEnded) {
+    const std::string url = "http://127.0.0.1:1/media/sound/hi.m4a";
+    auto card = PlainCard::create();
+    LessonDownloader::getInstance()->saveContent(card->getLessonId(), url, std::string("abc"));
+    show(card);
+    card->trainingDone(url);
+    EXPECT_EQ(observer.done.size(), 1u);
+    engine().advanceSeconds(1);
+    EXPECT_TRUE(observer.after.empty());
+    ASSERT_EQ(scripted.livePlayers().size(), 1u);
+    AudioPlayer::endPlayEvent(*scripted.livePlayers().begin());  // the host's end of playback
+    engine().advanceSeconds(0.1);
+    EXPECT_EQ(observer.after, std::vector<bool>{true});
+}
+
+TEST_F(TrainingCardTest, TappingThePictureOpensItLarge) {
+    auto card = PlainCard::create();
+    show(card);
+    // A picture that cannot be fetched: an empty button that still opens the (empty) popup.
+    card->addImage("http://127.0.0.1:1/media/pic/cat.jpg");
+    auto* picture = card->findDescendant(
+        [](const engine::Node& n) { return n.getTag() == TrainingView::kImageTag; });
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getName(), "");
+    EXPECT_FALSE(PicturePopup::create("")->getPicture());
+    auto popup = PicturePopup::create(ZINTRA_BINARY_DIR "/resources/assets/board.png");
+    ASSERT_TRUE(popup->getPicture());
+    EXPECT_NEAR(popup->getContent()->getContentSize().height,
+                0.7f * ScreenConfig::getScreenSize().height, 0.5f);
+}
+
+Zintra assembly(std::vector<std::string> words) {
+    Zintra z;
+    z.answers = std::move(words);
+    return z;
+}
+
+TEST_F(TrainingCardTest, AssemblyByTaps) {
+    auto card = showZintra(assembly({"Hello,", "world"}));
+    ASSERT_EQ(card->getAnswers().size(), 1u);
+    // Tiles show the normalised words; before the first slot is active a right tap goes back.
+    tapTile(*card, "hello");
+    engine().advanceSeconds(0.3);
+    EXPECT_TRUE(card->getAnswers()[0]->isEmpty);
+    EXPECT_FALSE(card->getHasError());
+    engine().advanceSeconds(0.3);
+    ASSERT_TRUE(card->getAnswers()[0]->isActive);
+
+    tapTile(*card, "hello");
+    ASSERT_EQ(card->getAnswers().size(), 1u);  // the filled slot left the list; a new one
+    engine().advanceSeconds(0.3);
+    auto* placed = static_cast<ZintraSpriteDrag*>(card->findDescendantByName("holdingPiece"));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->getTitle()->getString(), "Hello,");
+    EXPECT_FALSE(placed->movable);
+    EXPECT_TRUE(card->getAnswers()[0]->isActive);
+    EXPECT_EQ(card->getAnswers()[0]->phrases.first, "world");
+    EXPECT_TRUE(observer.done.empty());
+
+    tapTile(*card, "world");
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+    EXPECT_TRUE(card->getIsDone());
+}
+
+TEST_F(TrainingCardTest, AssemblyWrongTilesAndDrags) {
+    struct Case {
+        const char* what;
+        const char* tile;
+        engine::Vec2 releaseOffset;
+        double holdSeconds;
+        bool placed;
+        bool error;
+    };
+    const Case cases[] = {
+        {"wrong tile tapped", "b", {0, 0}, 0, false, true},
+        {"wrong tile dragged away", "b", {0, 40}, 0, false, false},
+        {"right tile held 3 s", "a", {0, 0}, 3, false, false},
+        {"right tile tapped", "a", {0, 0}, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto card = showZintra(assembly({"a", "b"}));
+        engine().advanceSeconds(0.6);
+        ZintraSpriteDrag* t = tile(*card, c.tile);
+        ASSERT_NE(t, nullptr);
+        const engine::Vec2 start = t->getPosition();
+        const engine::Vec2 at = centreOf(*t);
+        engine().touchDown(at);
+        engine().advanceSeconds(c.holdSeconds);
+        engine().touchUp(at + c.releaseOffset);
+        engine().advanceSeconds(1.5);
+        EXPECT_EQ(card->findDescendantByName("holdingPiece") != nullptr, c.placed);
+        EXPECT_EQ(card->getHasError(), c.error);
+        if (!c.placed) {
+            EXPECT_EQ(t->getPosition(), start);  // back where it was, after any shake
+            EXPECT_TRUE(t->movable);
+        }
+        card->removeFromParent();
+    }
+}
+
+TEST_F(TrainingCardTest, DroppingNearTheSlotPlacesWithoutATap) {
+    auto card = showZintra(assembly({"a", "b"}));
+    engine().advanceSeconds(0.6);
+    ZintraSpriteDrag* t = tile(*card, "a");
+    ASSERT_NE(t, nullptr);
+    // Move the slot next to the tile: the tile stays put while pressed, so drop is by place.
+    ZintraAnswerSprite* slot = card->getAnswers()[0].get();
+    const engine::Rect tileBox = t->getWorldBoundingBox();
+    const engine::Rect slotBox = slot->getWorldBoundingBox();
+    slot->setPosition(slot->getPosition() + engine::Vec2(tileBox.getMinX() - slotBox.getMinX() + 50,
+                                                         tileBox.getMinY() - slotBox.getMinY()));
+    engine().touchDown(centreOf(*t));
+    engine().advanceSeconds(3);
+    engine().touchUp(centreOf(*t) + engine::Vec2(300, 0));
+    EXPECT_NE(card->findDescendantByName("holdingPiece"), nullptr);
+    EXPECT_FALSE(card->getHasError());
+}
+
+TEST_F(TrainingCardTest, EitherOfTwoEqualWordsFits) {
+    auto card = showZintra(assembly({"to", "be", "or", "not", "to", "be"}));
+    engine().advanceSeconds(0.6);
+    for (const char* word : {"to", "be", "or", "not", "to", "be"}) {
+        SCOPED_TRACE(word);
+        tapTile(*card, word);
+    }
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+}
+
+TEST_F(TrainingCardTest, WideTilesWrapWithinTheScreen) {
+    const std::string longText(200, 'w');
+    auto card = showZintra(assembly({longText}));
+    const float width = card->getTiles().front()->getContentSize().width;
+    EXPECT_LE(width, ScreenConfig::getScreenSize().width - 100 + 0.5f);
+    EXPECT_GT(card->getTiles().front()->getTitle()->getStringNumLines(), 1);
+}
+
+Zintra choice(std::vector<std::string> options, int rightCount) {
+    Zintra z;
+    z.isChoice = true;
+    z.answers = std::move(options);
+    z.rightCount = rightCount;
+    return z;
+}
+
+TEST_F(TrainingCardTest, ChoiceWithOneOrSeveralRightOptions) {
+    struct Case {
+        const char* what;
+        Zintra record;
+        std::vector<std::string> taps;
+        std::vector<bool> done;
+        bool error;
+    };
+    const Case cases[] = {
+        {"one right", choice({"Hi!", "Bye!", "Night!"}, 1), {"Hi!"}, {true}, false},
+        {"wrong first", choice({"Hi!", "Bye!", "Night!"}, 1), {"Bye!", "Hi!"}, {false}, true},
+        {"two right, any order", choice({"a", "b", "c"}, 2), {"b", "a"}, {true}, false},
+        {"two right, one tapped", choice({"a", "b", "c"}, 2), {"a"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer = {};
+        auto card = showZintra(c.record);
+        engine().advanceSeconds(0.6);
+        for (const std::string& text : c.taps) {
+            tapTile(*card, text);
+            engine().advanceSeconds(0.6);
+        }
+        EXPECT_EQ(observer.done, c.done);
+        EXPECT_EQ(card->getHasError(), c.error);
+        card->removeFromParent();
+    }
+}
+
+TEST_F(TrainingCardTest, SoundOptionsMustBeChosenInOrder) {
+    Zintra record = choice({"r0.m4a", "r1.m4a", "w.m4a"}, 2);
+    auto card = showZintra(record);
+    ASSERT_EQ(card->getOptionButtons().size(), 3u);
+    EXPECT_TRUE(card->getAnswers().empty());
+    auto buttonFor = [&](int index) -> ZintraButton* {
+        for (const auto& b : card->getOptionButtons()) {
+            if (b->getTag() == index) {
+                return b.get();
+            }
+        }
+        return nullptr;
+    };
+    auto choose = [&](int index) {
+        ZintraButton* b = buttonFor(index);
+        ASSERT_NE(b, nullptr);
+        engine().tap(centreOf(*b));
+        engine().advanceSeconds(0.1);
+    };
+    choose(1);
+    EXPECT_TRUE(card->getHasError());
+    EXPECT_EQ(card->getPlacedCount(), 0);
+    choose(0);
+    EXPECT_EQ(card->getPlacedCount(), 1);
+    choose(2);  // wrong: its index is not below the right count
+    EXPECT_EQ(card->getPlacedCount(), 1);
+    choose(1);
+    EXPECT_EQ(observer.done, std::vector<bool>{false});
+    choose(2);  // after the end: ignored
+    EXPECT_EQ(observer.done.size(), 1u);
+    EXPECT_EQ(card->getPlacedCount(), 2);
+}
+
+}  // namespace
