@@ -35,6 +35,8 @@ struct DesktopApp::EmbeddedServerHolder {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
+// How long a headless frame waits for a playing video's decoder to catch up with the clock.
+constexpr double kVideoCatchUpSeconds = 2.0;
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -241,7 +243,11 @@ void DesktopApp::runFrames(int count) {
             clock_->advance(kFrameSeconds);
         }
         director.mainLoop();
-        if (!view_->isHeadless()) {
+        if (view_->isHeadless()) {
+            // Headless frames run faster than real time: the picture of a playing video is
+            // the one for this frame's playback time, as a window would show it.
+            engine::PlaybackClock::waitForVideos(kVideoCatchUpSeconds);
+        } else {
             std::this_thread::sleep_until(
                 start + std::chrono::duration<double>(director.getAnimationInterval()));
         }

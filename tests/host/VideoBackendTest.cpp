@@ -209,6 +209,40 @@ TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
     backend_.reset();
 }
 
+// A headless run moves the clock a frame at a time as fast as it can; waiting between frames
+// keeps the decoded picture in step with the playback time.
+TEST_F(VideoBackendTest, FramesThatWaitForVideosShowThePictureOfThePlaybackTime) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 2.0);
+    ASSERT_FALSE(clip.empty());
+    backend_->setFileName(clip);
+    backend_->play();
+    // Starting takes real time: the first wait covers it.
+    ASSERT_TRUE(engine::PlaybackClock::waitForVideos(10.0));
+    ASSERT_EQ(events_, std::vector<VideoEvent>{VideoEvent::Playing});
+    const uint64_t firstSerial = backend_->getFrameSerial();
+    for (int frame = 0; frame < 60; ++frame) {
+        engine::PlaybackClock::advance(1.0 / 60);
+        ASSERT_TRUE(engine::PlaybackClock::waitForVideos(10.0)) << frame;
+    }
+    EXPECT_NEAR(static_cast<double>(backend_->getCurrentTimeMs()), 1000.0, 40.0);
+    // 25 pictures a second: about 25 more were shown, none skipped or left behind.
+    EXPECT_NEAR(static_cast<double>(backend_->getFrameSerial() - firstSerial), 25.0, 2.0);
+
+    // A paused video is not waited for; nor is one that reached its end.
+    backend_->pause();
+    EXPECT_TRUE(engine::PlaybackClock::waitForVideos(0.0));
+    backend_->resume();
+    for (int frame = 0; frame < 90 && !backend_->isPlaying(); ++frame) {
+        engine::PlaybackClock::waitForVideos(10.0);
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        engine::PlaybackClock::advance(1.0 / 60);
+        ASSERT_TRUE(engine::PlaybackClock::waitForVideos(10.0)) << frame;
+    }
+    ASSERT_TRUE(waitFor(VideoEvent::Completed));
+    EXPECT_TRUE(engine::PlaybackClock::waitForVideos(0.0));
+}
+
 TEST(PlaybackClockTest, DirectorFramesMovePlaybackTimeByTheirDelta) {
     engine::setMainThread();
     engine::Director& director = engine::Director::getInstance();

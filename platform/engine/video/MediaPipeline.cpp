@@ -4,10 +4,12 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
@@ -27,6 +29,61 @@ std::atomic<uint64_t> lastSerial{0};
 struct FrameStore {
     mutable std::mutex mutex;
     VideoFrame frame;
+    // Running times on the video sink (0 until known since the last open or seek): the end of
+    // the latest picture shown while playing, and the start of the latest picture that
+    // reached the sink (it waits there for its time); and whether the sink saw the end. A
+    // headless frame loop waits on them for decoding to catch up with its clock.
+    std::atomic<GstClockTime> shownEnd{0};
+    std::atomic<GstClockTime> arrivedStart{0};
+    std::atomic<bool> endSeen{false};
+    GstElement* sink = nullptr;  // owned by the pipeline
+    std::mutex segmentMutex;
+    GstSegment segment{};  // the sink pad's current segment
+
+    void resetProgress() {
+        shownEnd = 0;
+        arrivedStart = 0;
+        endSeen = false;
+    }
+
+    GstClockTime runningTime(const GstSegment& in, GstClockTime position) const {
+        const GstClockTime running = gst_segment_to_running_time(&in, GST_FORMAT_TIME, position);
+        return running == GST_CLOCK_TIME_NONE ? 0 : running;
+    }
+
+    void noteShown(GstSample* sample) {
+        const GstSegment* sampleSegment = gst_sample_get_segment(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (sampleSegment != nullptr && buffer != nullptr && GST_BUFFER_PTS_IS_VALID(buffer)) {
+            shownEnd = runningTime(*sampleSegment, GST_BUFFER_PTS(buffer) + durationOf(buffer));
+        }
+    }
+
+    void noteArrived(GstBuffer* buffer) {
+        if (!GST_BUFFER_PTS_IS_VALID(buffer)) {
+            return;
+        }
+        std::lock_guard lock(segmentMutex);
+        arrivedStart = runningTime(segment, GST_BUFFER_PTS(buffer));
+    }
+
+    static GstClockTime durationOf(GstBuffer* buffer) {
+        return GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer)
+                                                    : 40 * GST_MSECOND;
+    }
+
+    // Whether the picture for the clock's `now` is shown, or the sink holds a later one and
+    // waits for its time (either on the sink's current base time).
+    bool showsTime(GstClockTime now) const {
+        if (endSeen) {
+            return true;
+        }
+        if (sink == nullptr) {
+            return false;
+        }
+        const GstClockTime base = gst_element_get_base_time(sink);
+        return base + std::max(shownEnd.load(), arrivedStart.load()) > now;
+    }
 
     void store(GstSample* sample) {
         GstVideoInfo info;
@@ -61,10 +118,31 @@ struct FrameStore {
 
 GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
     if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
-        static_cast<FrameStore*>(data)->store(sample);
+        auto* frames = static_cast<FrameStore*>(data);
+        frames->store(sample);
+        frames->noteShown(sample);
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
+}
+
+void onSinkEnd(GstAppSink*, gpointer data) {
+    static_cast<FrameStore*>(data)->endSeen = true;
+}
+
+// What reaches the video sink: its segment and the pictures that will wait there.
+GstPadProbeReturn onSinkInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* frames = static_cast<FrameStore*>(data);
+    if ((info->type & GST_PAD_PROBE_TYPE_BUFFER) != 0) {
+        frames->noteArrived(GST_PAD_PROBE_INFO_BUFFER(info));
+    } else if (GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+               event != nullptr && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        std::lock_guard lock(frames->segmentMutex);
+        gst_segment_copy_into(segment, &frames->segment);
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data) {
@@ -73,6 +151,12 @@ GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data) {
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
+}
+
+// Every opened video source, for the headless frame loop's wait (main thread only).
+std::vector<std::weak_ptr<MediaPipeline::Core>>& liveVideos() {
+    static auto* videos = new std::vector<std::weak_ptr<MediaPipeline::Core>>();
+    return *videos;
 }
 
 bool isUrl(const std::string& source) {
@@ -99,6 +183,9 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
     std::optional<int64_t> pendingSeekMs;
     int64_t lastSeekMs = 0;
     GstState requestedState = GST_STATE_NULL;
+    // Set when a headless frame loop stopped waiting for this video: the serial of the
+    // picture it showed then; it is waited for again once a newer picture comes.
+    std::optional<uint64_t> excusedAtSerial;
 
     ~Core() {
         if (pipeline == nullptr) {
@@ -162,6 +249,7 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
             pendingSeekMs.reset();
             rateDirty = false;
             lastSeekMs = target;
+            frames.resetProgress();
             const auto flags =
                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
             if (gst_element_seek(pipeline, owner->rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
@@ -183,6 +271,30 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
             return position / GST_MSECOND;
         }
         return lastSeekMs;
+    }
+
+    // A video that is asked to play and has not been excused.
+    bool awaited() const {
+        if (pipeline == nullptr || failed || !wantPlaying || ended) {
+            return false;
+        }
+        return !excusedAtSerial || *excusedAtSerial != serial();
+    }
+
+    // Whether the picture shown is the one for the clock's current time (or the end came).
+    bool caughtUp() const {
+        if (frames.endSeen) {
+            return true;
+        }
+        if (!prepared || seeking || pendingSeekMs || !reportedPlaying) {
+            return false;
+        }
+        return frames.showsTime(internal::engineGstClockTime());
+    }
+
+    uint64_t serial() const {
+        std::lock_guard lock(frames.mutex);
+        return frames.frame.serial;
     }
 
     void onAsyncDone() {
@@ -353,7 +465,16 @@ void MediaPipeline::open(const std::string& source) {
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = onNewSample;
         callbacks.new_preroll = onNewPreroll;
+        callbacks.eos = onSinkEnd;
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &core->frames, nullptr);
+        core->frames.sink = sink;
+        gst_segment_init(&core->frames.segment, GST_FORMAT_TIME);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(pad,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          onSinkInput, &core->frames, nullptr);
+        gst_object_unref(pad);
         g_object_set(playbin, "video-sink", sink, nullptr);
     }
 
@@ -362,6 +483,9 @@ void MediaPipeline::open(const std::string& source) {
     gst_object_unref(bus);
 
     core->requestState(GST_STATE_PAUSED);
+    if (kind_ == Kind::Video) {
+        liveVideos().push_back(core);
+    }
 }
 
 void MediaPipeline::close() {
@@ -403,6 +527,35 @@ void MediaPipeline::seek(int64_t milliseconds) {
     core_->lastSeekMs = *core_->pendingSeekMs;
     core_->ended = false;
     core_->apply();
+}
+
+template <typename Visit>
+void MediaPipeline::forEachAwaitedVideo(Visit visit) {
+    auto& videos = liveVideos();
+    std::erase_if(videos, [](const std::weak_ptr<Core>& video) { return video.expired(); });
+    for (const auto& video : videos) {
+        if (auto core = video.lock(); core && core->awaited()) {
+            visit(*core);
+        }
+    }
+}
+
+bool MediaPipeline::videosCaughtUp() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    bool all = true;
+    forEachAwaitedVideo([&all](Core& core) { all = all && core.caughtUp(); });
+    return all;
+}
+
+void MediaPipeline::excuseLaggingVideos() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    forEachAwaitedVideo([](Core& core) {
+        if (!core.caughtUp()) {
+            core.excusedAtSerial = core.serial();
+            engine::logf("%s: %s does not keep up with the engine clock", core.kindName.c_str(),
+                         core.shownSource.c_str());
+        }
+    });
 }
 
 void MediaPipeline::setRate(double rate) {

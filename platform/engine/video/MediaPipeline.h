@@ -63,9 +63,18 @@ public:
     std::pair<int, int> frameSize() const;
     bool copyFrame(VideoFrame& frame) const;
 
+    // Headless frame loops (`PlaybackClock::waitForVideos`): whether every video that is asked
+    // to play shows the picture for the clock's current time (or reached its end), and, when
+    // one does not keep up, to stop waiting for it until it shows a newer picture.
+    static bool videosCaughtUp();
+    static void excuseLaggingVideos();
+
     struct Core;  // internal: one opened source
 
 private:
+    template <typename Visit>
+    static void forEachAwaitedVideo(Visit visit);
+
     Kind kind_;
     Handlers handlers_;
     double rate_ = 1.0;

@@ -1,10 +1,13 @@
 #include "engine/video/PlaybackClock.h"
 
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
 #include "engine/video/EngineGstClock.h"
+#include "engine/video/MediaPipeline.h"
 
 namespace engine {
 
@@ -42,6 +45,23 @@ void PlaybackClock::advance(double seconds) {
 
 double PlaybackClock::engineTime() {
     return static_cast<double>(internal::engineGstClockTime()) / GST_SECOND;
+}
+
+bool PlaybackClock::waitForVideos(double maxSeconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (true) {
+        runPendingMainThreadTasks();
+        if (MediaPipeline::videosCaughtUp()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            MediaPipeline::excuseLaggingVideos();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace engine

@@ -22,6 +22,15 @@ public:
     static void advance(double seconds);
     // Playback time in seconds since the process started using the engine clock.
     static double engineTime();
+
+    // Lets decoding catch up with an engine clock that runs faster than real time (headless
+    // runs play frames as fast as they can): returns once every video that is asked to play
+    // shows its picture for the current playback time or reached its end, running main-thread
+    // tasks meanwhile (state changes of starting videos come that way). Waits at most
+    // `maxSeconds` of real time; a video that did not keep up is not waited for again until it
+    // shows a newer picture, so a stalled stream slows a run down only once. Returns whether
+    // all caught up. Main thread, between frames.
+    static bool waitForVideos(double maxSeconds);
 };
 
 }  // namespace engine
