@@ -64,5 +64,6 @@ int main(int argc, char** argv) {
     // and pending if that thread is already gone).
     kill(getpid(), SIGTERM);
     signalThread.join();
+    std::cerr << "zintra-server: stopped" << std::endl;
     return served ? 0 : 1;
 }

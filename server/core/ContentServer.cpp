@@ -2,10 +2,8 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "engine/base/Log.h"
 #include "server/core/AccountStore.h"
@@ -16,14 +14,13 @@
 #include "server/core/ProgressStore.h"
 #include "server/core/Routes.h"
 #include "server/core/ServerContext.h"
+#include "server/http/HttpServer.h"
 
 namespace server {
 
 namespace {
 
-constexpr size_t kMaxUploadBytes = 10 * 1024 * 1024;
-constexpr time_t kKeepAliveSeconds = 1;
-constexpr size_t kKeepAliveRequests = 100;
+constexpr uint64_t kMaxUploadBytes = 10 * 1024 * 1024;
 
 }  // namespace
 
@@ -36,12 +33,10 @@ struct ContentServer::Impl {
     AccountStore accounts{db, settings.passwordIterations};
     ProgressStore progress{db};
     MessageStore messages{db};
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<HttpServer> http;
     std::unique_ptr<ServerContext> context;
     int port = -1;
     std::string url;
-    std::atomic<bool> runEntered{false};
-    std::atomic<bool> runFinished{false};
 
     Impl(ServerOptions o, ServerSettings s) : options(std::move(o)), settings(std::move(s)) {}
 };
@@ -73,29 +68,20 @@ bool ContentServer::start(std::string& error) {
         error = "cannot create the seeded accounts";
         return false;
     }
+    HttpServer::Limits limits;
+    limits.maxBodyBytes = kMaxUploadBytes;
+    limits.headDeadline = std::chrono::seconds(s.settings.requestTimeoutSeconds);
+    limits.idleTimeout = std::chrono::seconds(s.settings.keepAliveSeconds);
+    const std::filesystem::path dbFolder =
+        std::filesystem::absolute(s.options.dbPath, ec).parent_path();
+    limits.spoolDir = ec ? "" : dbFolder.string();
+    s.http = std::make_unique<HttpServer>(limits);
     const bool secure = !s.options.tlsCert.empty();
-    if (secure) {
-        auto tls = std::make_unique<httplib::SSLServer>(s.options.tlsCert.c_str(),
-                                                        s.options.tlsKey.c_str());
-        if (!tls->is_valid()) {
-            error = "cannot use the TLS certificate or key";
-            return false;
-        }
-        s.http = std::move(tls);
-    } else {
-        s.http = std::make_unique<httplib::Server>();
+    if (secure && !s.http->useTls(s.options.tlsCert, s.options.tlsKey, error)) {
+        return false;
     }
-    s.http->set_payload_max_length(kMaxUploadBytes);
-    // Idle keep-alive connections hold a worker, and `stop` waits for them: keep it short.
-    s.http->set_keep_alive_timeout(kKeepAliveSeconds);
-    s.http->set_keep_alive_max_count(kKeepAliveRequests);
-    // Headers and body go out in separate writes; without this, delayed ACKs stall each
-    // keep-alive reply by tens of milliseconds. Set before binding: accepted
-    // sockets inherit it from the listening one.
-    s.http->set_tcp_nodelay(true);
     const int wanted = s.options.port.value_or(s.settings.defaultPort);
-    s.port = wanted == 0 ? s.http->bind_to_any_port(s.options.host)
-                         : (s.http->bind_to_port(s.options.host, wanted) ? wanted : -1);
+    s.port = s.http->listenOn(s.options.host, wanted);
     if (s.port <= 0) {
         error = "cannot listen on " + s.options.host + ":" + std::to_string(wanted);
         return false;
@@ -141,22 +127,13 @@ bool ContentServer::run() {
     if (!impl_->http) {
         return false;
     }
-    impl_->runEntered = true;
-    const bool served = impl_->http->listen_after_bind();
-    impl_->runFinished = true;
-    return served;
+    return impl_->http->serve();
 }
 
 void ContentServer::stop() {
-    Impl& s = *impl_;
-    if (!s.http) {
-        return;
+    if (impl_->http) {
+        impl_->http->shutdown();
     }
-    // httplib ignores a stop that comes before its loop runs; wait for the loop to start.
-    while (s.runEntered && !s.runFinished && !s.http->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    s.http->stop();
 }
 
 }  // namespace server

@@ -34,6 +34,8 @@ bool loadServerSettings(const ServerOptions& options, ServerSettings& settings,
     settings.rtaCooldown = store.get("server_rta_cooldown", "43200");
     settings.rtaShow = store.get("server_rta_show", "1");
     settings.passwordIterations = store.getInt("server_password_iterations", 100000);
+    settings.requestTimeoutSeconds = store.getInt("server_request_timeout", 10);
+    settings.keepAliveSeconds = store.getInt("server_keep_alive_timeout", 5);
     if (settings.encryptionKey.size() != 32) {
         error = "the setting encryption_key must hold 32 bytes";
         return false;
@@ -44,6 +46,12 @@ bool loadServerSettings(const ServerOptions& options, ServerSettings& settings,
     }
     if (settings.passwordIterations < 1) {
         error = "the setting server_password_iterations must be positive";
+        return false;
+    }
+    if (settings.requestTimeoutSeconds < 1 || settings.keepAliveSeconds < 1) {
+        error =
+            "the settings server_request_timeout and server_keep_alive_timeout must be "
+            "positive";
         return false;
     }
     return true;

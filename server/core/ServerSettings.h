@@ -18,6 +18,10 @@ struct ServerSettings {
     std::string rtaCooldown;          // "server_rta_cooldown", default "43200"
     std::string rtaShow;              // "server_rta_show", default "1"
     int passwordIterations = 100000;  // "server_password_iterations"
+    // Seconds a client has to send a request's line and headers (its body gets more, by size).
+    int requestTimeoutSeconds = 10;  // "server_request_timeout"
+    // Seconds an idle keep-alive connection stays open (it holds no worker meanwhile).
+    int keepAliveSeconds = 5;  // "server_keep_alive_timeout"
 };
 
 // Reads the settings file of `options` (a missing default file leaves the product defaults),

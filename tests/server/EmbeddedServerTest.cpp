@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "RawClient.h"
 #include "ServerTestSupport.h"
 #include "engine/base/BuildSettings.h"
 
@@ -102,6 +105,29 @@ TEST_F(EmbeddedServerTest, HandsTheAppsSharedSettingsToTheServer) {
     const auto reply = http.get(embedded.url() + "/api/auth.php" + statsString() + "&email=" +
                                 encryptedQueryValue("new@example.com") + "&captcha=lynx");
     EXPECT_EQ(reply.body, R"({"result":true})");
+}
+
+TEST_F(EmbeddedServerTest, StopDoesNotWaitForIdleKeepAliveConnections) {
+    LoopbackPort port;
+    port.release();
+    auto c = config(port.port());
+    // Far longer than the stop's grace before SIGKILL: only a stop that closes idle
+    // connections at once ends the server by itself.
+    c.extraArgs = {"--set", "server_keep_alive_timeout=600"};
+    server::EmbeddedServer embedded(c);
+    std::string error;
+    ASSERT_TRUE(embedded.start(error)) << error;
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawClient>(port.port()));
+        ASSERT_TRUE(idle.back()->send("GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        ASSERT_TRUE(idle.back()->readReplies(1, std::chrono::seconds(10)));
+    }
+    embedded.stop();
+    std::ifstream log(c.dataDir + "/zintra-server.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("zintra-server: stopped"), std::string::npos) << text.str();
 }
 
 TEST_F(EmbeddedServerTest, FailsWhenAnotherProgramHoldsThePort) {

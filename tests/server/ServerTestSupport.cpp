@@ -206,6 +206,11 @@ HttpReply HttpClient::get(const std::string& url, const std::vector<std::string>
     return perform(headers);
 }
 
+void HttpClient::setTimeout(std::chrono::milliseconds limit) {
+    curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(limit.count()));
+}
+
 void HttpClient::trustCertificate(const std::string& certPath) {
     curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_CAINFO, certPath.c_str());
 }

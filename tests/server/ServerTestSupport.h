@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpReply get(const std::string& url, const std::vector<std::string>& headers = {});
+    // The bound of each whole transfer (30 s unless set).
+    void setTimeout(std::chrono::milliseconds limit);
     // Trust this certificate (PEM) for HTTPS; verification stays on.
     void trustCertificate(const std::string& certPath);
     struct Part {
