@@ -7,6 +7,7 @@
 #include "catalogue/CategoryList.h"
 #include "catalogue/CourseListScene.h"
 #include "catalogue/CourseQuickSelect.h"
+#include "catalogue/LessonList.h"
 #include "catalogue/MainIntroView.h"
 
 namespace {
@@ -29,4 +30,5 @@ void ScreenRegistry::registerAll() {
     add<CourseQuickSelect>(SceneType::CourseQuickSelect);
     add<CourseListScene>(SceneType::CourseListScene);
     add<CategoryList>(SceneType::CategoryList);
+    add<LessonList>(SceneType::LessonList);
 }

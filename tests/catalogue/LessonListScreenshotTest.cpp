@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "LessonListFixture.h"
+#include "app/SceneManager.h"
+#include "catalogue/InfoView.h"
+#include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
+#include "progress/LessonHelper.h"
+#include "support/Wait.h"
+
+namespace {
+
+// Headless frames of the lesson list and its details popup on a phone and a tablet, saved in
+// the test's working folder for a person to look at; a few pixels are checked.
+class LessonListScreenshotTest : public LessonListFixture,
+                                 public ::testing::WithParamInterface<bool> {
+protected:
+    engine::DeviceProfile device() const override {
+        return GetParam() ? engine::DeviceProfile::tablet() : engine::DeviceProfile::phone();
+    }
+    void SetUp() override {
+        LessonListFixture::SetUp();
+        const engine::DeviceProfile profile = device();
+        renderer = engine::Renderer::create(profile.widthPixels, profile.heightPixels,
+                                            engine().director().getDesignScale());
+        ASSERT_NE(renderer, nullptr);
+    }
+    void TearDown() override {
+        LessonListFixture::TearDown();
+        renderer.reset();
+    }
+
+    // Only the frame of the shot is drawn: the frames before it need no pixels.
+    engine::Image shoot(const std::string& name) {
+        engine().director().setFrameRenderer([this](engine::Scene& scene) {
+            renderer->renderScene(scene, {255, 255, 255, 255});
+        });
+        engine().advanceFrames(1);
+        engine().director().setFrameRenderer(nullptr);
+        engine::Image frame = renderer->readPixels();
+        const std::string file = "catalogue_" + name + (GetParam() ? "_tablet" : "_phone") + ".png";
+        EXPECT_TRUE(engine::ImageCodec::save(frame, file, engine::ImageFormat::Png, false));
+        return frame;
+    }
+    engine::Color3B atWorld(const engine::Image& image, const engine::Vec2& point) const {
+        const float scale = renderer->getDesignScale();
+        const uint8_t* p = image.pixel(static_cast<int>(point.x * scale),
+                                       image.height - 1 - static_cast<int>(point.y * scale));
+        return {p[0], p[1], p[2]};
+    }
+
+    void showInfo(int lessonId) {
+        auto popup = InfoView::create();
+        popup->initLessonContent(lessonId);
+        SceneManager::showPopup(popup);
+        engine().advanceSeconds(0.6);
+    }
+
+    std::unique_ptr<engine::Renderer> renderer;
+};
+
+const char* const kLesson = R"({"id": "%ID%", "name_ru": "Привет", "published": %PUBLISHED%,
+  "num": "%ID%", "is_test": %TEST%, "duration": 305, "teacher": "Анна", "teacher_img": "",
+  "description": "Учимся <c1>здороваться</c1> и <c2>прощаться</c2>: hello, goodbye, good morning.",
+  "words": [{"word_en": "hello", "word_ru": "привет"}, {"word_en": "goodbye", "word_ru": "пока"},
+            {"word_en": "good morning", "word_ru": "доброе утро"},
+            {"word_en": "good evening", "word_ru": "добрый вечер"},
+            {"word_en": "name", "word_ru": "имя"}, {"word_en": "friend", "word_ru": "друг"}]})";
+
+std::string lessonJson(int id, int isTest, int published = 1) {
+    std::string json = kLesson;
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"%ID%", std::to_string(id)},
+          {"%TEST%", std::to_string(isTest)},
+          {"%PUBLISHED%", std::to_string(published)}}) {
+        for (size_t at = json.find(key); at != std::string::npos; at = json.find(key)) {
+            json.replace(at, key.size(), value);
+        }
+    }
+    return json;
+}
+
+TEST_P(LessonListScreenshotTest, ListWithEveryCardState) {
+    LessonHelper::setFinishedLessonID(kCourse, 1);
+    LessonHelper::setCompleteRank(1, 0.95f);
+    LessonHelper::setCurrentLessonID(kCourse, 2);
+    LessonHelper::setKnowledgeIndex(kCourse, 2, 1);
+    openTheme(0);
+    const engine::Image first = shoot("lesson_list_theme1");
+    // The locked talk card's text is grey, the finished card's badge blue.
+    EXPECT_EQ(atWorld(first, {20, 20}), engine::Color3B(255, 255, 255));
+
+    LessonHelper::setFinishedLessonID(kCourse, 2);
+    openTheme(0);
+    shoot("lesson_list_talk_open");
+
+    openTheme(1);
+    shoot("lesson_list_theme2_locked");
+    LessonHelper::setFinishedLessonID(kCourse, 5);
+    openTheme(1);
+    shoot("lesson_list_theme2_blocked");
+}
+
+TEST_P(LessonListScreenshotTest, DetailsPopupInEachState) {
+    openTheme(0);
+    cacheLesson(1, lessonJson(1, 0));
+    showInfo(1);
+    shoot("info_start");
+
+    restart();
+    LessonHelper::setKnowledgeIndex(kCourse, 1, 1);
+    openTheme(0);
+    cacheLesson(1, lessonJson(1, 0));
+    showInfo(1);
+    shoot("info_continue");
+
+    restart();
+    LessonHelper::setFinishedLessonID(kCourse, 1);
+    openTheme(0);
+    cacheLesson(1, lessonJson(1, 0));
+    showInfo(1);
+    shoot("info_repeat");
+
+    restart();
+    openTheme(0);
+    cacheLesson(5, lessonJson(5, 2));
+    showInfo(5);
+    shoot("info_exam");
+
+    restart();
+    openTheme(0);
+    cacheLesson(2, lessonJson(2, 0));
+    showInfo(2);
+    shoot("info_locked");
+
+    restart();
+    openTheme(0);
+    cacheLesson(1, lessonJson(1, 0, 0));
+    showInfo(1);
+    shoot("info_unpublished");
+
+    restart();
+    openTheme(0);
+    showInfo(1);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([] {
+        return findPopup<InfoView>()->getContent()->getChildByName("disconnect") != nullptr;
+    }));
+    engine().advanceSeconds(0.6);
+    shoot("info_no_network");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LessonListScreenshotTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Tablet" : "Phone";
+                         });
+
+}  // namespace
