@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the threaded tests under ThreadSanitizer, then the whole suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer. Extra arguments go to the last ctest
-# (for example `-L engine`).
+# Builds and runs every test: the threaded tests under ThreadSanitizer, the whole suite as
+# released (optimised, where address reuse and timing differ from debug), then the whole suite
+# under AddressSanitizer + UndefinedBehaviorSanitizer. Extra arguments go to both whole-suite
+# runs (for example `-L engine`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,6 +11,10 @@ jobs=$(nproc)
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target threaded_tests -j "$jobs"
 ctest --preset tsan -j "$jobs"
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs" "$@"
 
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan -j "$jobs"

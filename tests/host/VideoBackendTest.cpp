@@ -93,6 +93,10 @@ TEST_F(VideoBackendTest, PauseResumeAndStopReportInOrder) {
     backend_->play();
     ASSERT_TRUE(waitFor(VideoEvent::Playing));
     host_testing::advanceEngine(0.5);
+    // The decoders catch up with the engine clock in their own time (slowly under load): the
+    // pause is taken where the picture really is, or the paused position would still move.
+    ASSERT_TRUE(
+        testing_support::runMainThreadUntil([&] { return backend_->getCurrentTimeMs() >= 450; }));
 
     backend_->pause();
     ASSERT_TRUE(waitFor(VideoEvent::Paused));
