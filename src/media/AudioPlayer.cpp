@@ -7,6 +7,7 @@
 #include "host/HostBridge.h"
 
 std::vector<AudioPlayer*> AudioPlayer::players;
+int64_t AudioPlayer::lastHandle = 0;
 
 namespace {
 
@@ -64,11 +65,19 @@ bool AudioPlayer::isPlayerExist(const AudioPlayer* player) {
     return std::find(players.begin(), players.end(), player) != players.end();
 }
 
-void AudioPlayer::endPlayEvent(int64_t handle) {
+AudioPlayer* AudioPlayer::findPlayer(int64_t handle) {
     const auto it = std::find_if(players.begin(), players.end(),
                                  [handle](const AudioPlayer* p) { return p->handle() == handle; });
-    if (it != players.end()) {
-        (*it)->playEvent(Ended);
+    return it != players.end() ? *it : nullptr;
+}
+
+bool AudioPlayer::isPlayerExist(int64_t handle) {
+    return findPlayer(handle) != nullptr;
+}
+
+void AudioPlayer::endPlayEvent(int64_t handle) {
+    if (AudioPlayer* player = findPlayer(handle)) {
+        player->playEvent(Ended);
     }
 }
 

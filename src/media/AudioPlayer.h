@@ -8,9 +8,10 @@ namespace engine {
 class Node;
 }
 
-// One sound played by the host's audio player. The host knows the player by its handle (the
-// object's address); a handle coming back from the host is used only after it was found in the
-// registry, so a late event for a released player is ignored. Main thread.
+// One sound played by the host's audio player. The host knows the player by its handle, a
+// number given out once per process and never reused (an address would be: the next player may
+// get a freed one's memory); a handle coming back from the host is used only after it was found
+// in the registry, so a late event for a released player is ignored. Main thread.
 //
 // Players are created with `create` and freed with `release` (never deleted directly);
 // `release` always tells the host to free its player first.
@@ -28,6 +29,8 @@ public:
     static void releaseAllAutorelease();
     static void releaseAllAutoreleaseByParent(engine::Node* parent);
     static bool isPlayerExist(const AudioPlayer* player);
+    // Whether a player with this handle is registered (a freed player's handle never is).
+    static bool isPlayerExist(int64_t handle);
     // The host's end-of-playback callback: plays `Ended` on the player if it is still alive.
     static void endPlayEvent(int64_t handle);
     static const std::vector<AudioPlayer*>& registeredPlayers() { return players; }
@@ -40,7 +43,7 @@ public:
     void playEvent(int event);
     void release(bool removeFromRegistry);
 
-    int64_t handle() const { return reinterpret_cast<int64_t>(this); }
+    int64_t handle() const { return handle_; }
     engine::Node* getParent() const { return parent; }
 
     bool loop = false;
@@ -49,10 +52,13 @@ public:
     float startTime = 0.0f;  // seconds
 
 private:
-    explicit AudioPlayer(engine::Node* owner) : parent(owner) {}
+    explicit AudioPlayer(engine::Node* owner) : parent(owner), handle_(++lastHandle) {}
     ~AudioPlayer() = default;
+    static AudioPlayer* findPlayer(int64_t handle);
 
     engine::Node* parent;
+    int64_t handle_;
 
     static std::vector<AudioPlayer*> players;
+    static int64_t lastHandle;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DownloadTestSupport.h"
 #include "FakeMediaServer.h"
 #include "RecordingCallbacks.h"
@@ -67,17 +69,18 @@ TEST_F(AudioPlayerTest, EndEventFreesOnlyNonLoopingSelfFreeingPlayersAndIgnoresU
     auto* plain = AudioPlayer::create(owner(1));
     auto* selfFreeing = AudioPlayer::createWithAutorelease(owner(2));
     const auto loopingHandle = looping->handle();
+    const auto plainHandle = plain->handle();
     const auto selfFreeingHandle = selfFreeing->handle();
     for (auto* player : {looping, plain, selfFreeing}) {
         player->playFile("missing.m4a");
     }
     scripted.finishPlayback(loopingHandle);
-    scripted.finishPlayback(plain->handle());
+    scripted.finishPlayback(plainHandle);
     scripted.finishPlayback(selfFreeingHandle);
     engine::runPendingMainThreadTasks();
-    EXPECT_TRUE(AudioPlayer::isPlayerExist(looping));
-    EXPECT_TRUE(AudioPlayer::isPlayerExist(plain));
-    EXPECT_FALSE(AudioPlayer::isPlayerExist(selfFreeing));
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(loopingHandle));
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(plainHandle));
+    EXPECT_FALSE(AudioPlayer::isPlayerExist(selfFreeingHandle));
     EXPECT_EQ(scripted.livePlayers().count(selfFreeingHandle), 0u);
 
     AudioPlayer::endPlayEvent(selfFreeingHandle);  // late event for a freed player: ignored
@@ -88,14 +91,38 @@ TEST_F(AudioPlayerTest, ANewPlayerFreesTheSelfFreeingPlayersOfItsOwnerOnly) {
     int owners[2];
     auto* first = reinterpret_cast<engine::Node*>(&owners[0]);
     auto* second = reinterpret_cast<engine::Node*>(&owners[1]);
-    auto* mine = AudioPlayer::createWithAutorelease(first);
-    const auto mineHandle = std::to_string(mine->handle());
-    auto* other = AudioPlayer::createWithAutorelease(second);
-    auto* kept = AudioPlayer::create(first);
+    const auto mine = AudioPlayer::createWithAutorelease(first)->handle();
+    const auto other = AudioPlayer::createWithAutorelease(second)->handle();
+    const auto kept = AudioPlayer::create(first)->handle();
     EXPECT_FALSE(AudioPlayer::isPlayerExist(mine));
     EXPECT_TRUE(AudioPlayer::isPlayerExist(other));
     EXPECT_TRUE(AudioPlayer::isPlayerExist(kept));
-    EXPECT_EQ(scripted.callsNamed("dealloc"), (std::vector<Call>{{"dealloc", {mineHandle}}}));
+    EXPECT_EQ(scripted.callsNamed("dealloc"),
+              (std::vector<Call>{{"dealloc", {std::to_string(mine)}}}));
+}
+
+TEST_F(AudioPlayerTest, ALateEndEventForAFreedPlayerNeverReachesTheNextPlayer) {
+    // Each player is freed before the next is made, so an allocator may well hand the next one
+    // the same memory; its handle must still be new.
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 4; ++i) {
+        auto* player = AudioPlayer::createWithAutorelease(nullptr);
+        handles.push_back(player->handle());
+        player->release(true);
+    }
+    std::vector<int64_t> distinct = handles;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), handles.size());
+
+    auto* next = AudioPlayer::createWithAutorelease(nullptr);
+    const auto nextHandle = next->handle();
+    for (const auto freed : handles) {
+        AudioPlayer::endPlayEvent(freed);
+    }
+    EXPECT_TRUE(AudioPlayer::isPlayerExist(nextHandle));
+    EXPECT_EQ(scripted.livePlayers().count(nextHandle), 0u);  // never prepared, never freed
+    EXPECT_EQ(scripted.callsNamed("dealloc").size(), handles.size());
 }
 
 TEST_F(AudioPlayerTest, PlaySoundOfStoredSoundsKeepsOnlyOneHostPlayer) {
