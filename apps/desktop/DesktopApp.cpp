@@ -22,6 +22,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/video/PlaybackClock.h"
 #include "host/desktop/DesktopHost.h"
+#include "media/HttpRequestProgress.h"
 #include "screens/ScreenRegistry.h"
 #include "server/launcher/EmbeddedServer.h"
 #include "ui/UiMetrics.h"
@@ -77,6 +78,8 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
 
 DesktopApp::~DesktopApp() {
     app_.reset();
+    // The download worker stops and is joined here, while everything it reports to still lives.
+    HttpRequestProgress::destroyInstance();
     engine::Director::getInstance().reset();
     host::setHost(nullptr);
     host_.reset();

@@ -27,6 +27,29 @@ struct WorkerControl {
     std::chrono::milliseconds firstDelay{1000};
     std::chrono::milliseconds maxDelay{60000};
     int generation = 0;  // main thread only: outcomes of an earlier instance are dropped
+
+    // A program that ends without `destroyInstance` (its statics die after main) must not
+    // leave a thread behind: a joinable thread destroyed ends the process with an abort.
+    ~WorkerControl() { stopAndJoin(); }
+
+    void stopAndJoin() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            shutdown = true;
+        }
+        wakeUp.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    // The worker hands over its outcome as its last act, so once the outcome is on the main
+    // thread this wait is at most a few instructions long.
+    void joinFinished() {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
 };
 
 WorkerControl& control() {
@@ -89,15 +112,8 @@ HttpRequestProgress* HttpRequestProgress::getInstance() {
 void HttpRequestProgress::destroyInstance() {
     ENGINE_ASSERT_MAIN_THREAD();
     auto& c = control();
-    {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        c.shutdown = true;
-    }
     progressResultForAllStop.store(1);
-    c.wakeUp.notify_all();
-    if (c.thread.joinable()) {
-        c.thread.join();
-    }
+    c.stopAndJoin();
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.shutdown = false;
@@ -204,9 +220,7 @@ void HttpRequestProgress::saveDownloadQueue() {
 void HttpRequestProgress::startWorkerForHead() {
     _is_running = true;
     auto& c = control();
-    if (c.thread.joinable()) {
-        c.thread.join();  // the previous worker already handed over its outcome
-    }
+    c.joinFinished();
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.wake = false;
@@ -282,6 +296,7 @@ void HttpRequestProgress::sendRequest_inner(Job job) {
 }
 
 void HttpRequestProgress::handleOutcome(const Job& job, Outcome outcome) {
+    control().joinFinished();  // no worker stays joinable while the queue is idle
     openFailureStreak_ = outcome == Outcome::CannotStart ? openFailureStreak_ + 1 : 0;
     switch (outcome) {
         case Outcome::Completed:

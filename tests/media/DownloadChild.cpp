@@ -2,7 +2,9 @@
 // kill test: it resumes what an earlier (killed) run saved, requests every file that is not in
 // place yet, and exits 0 once the queue is empty.
 //
-// Usage: media_download_child WRITABLE_DIR BASE_URL NAME...
+// Usage: media_download_child [--exit-as-app|--exit-while-running] WRITABLE_DIR BASE_URL NAME...
+// --exit-as-app returns from main once the queue is empty without tearing the queue down, as a
+// program that simply ends does; --exit-while-running returns as soon as the requests are made.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -13,8 +15,14 @@
 #include "media/HttpRequestProgress.h"
 
 int main(int argc, char** argv) {
+    const std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+    if (!mode.empty()) {
+        --argc;
+        argv[1] = argv[0];
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s WRITABLE_DIR BASE_URL NAME...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [MODE] WRITABLE_DIR BASE_URL NAME...\n", argv[0]);
         return 2;
     }
     engine::setMainThread();
@@ -34,11 +42,17 @@ int main(int argc, char** argv) {
             queue->sendRequest(params);
         }
     }
+    if (mode == "--exit-while-running") {
+        std::puts("leaving");
+        return 0;
+    }
     while (HttpRequestProgress::activeCount() > 0 || HttpRequestProgress::isRunning()) {
         engine::runPendingMainThreadTasks();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    HttpRequestProgress::destroyInstance();
+    if (mode != "--exit-as-app") {
+        HttpRequestProgress::destroyInstance();
+    }
     std::puts("done");
     return 0;
 }
