@@ -1,7 +1,5 @@
 #include "api/ApiManager.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "api/CookiesHelper.h"
 #include "api/JsonRead.h"
 #include "api/SocialHelper.h"
+#include "api/ZintraStringUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/network/HttpClient.h"
@@ -35,16 +34,6 @@ bool parseReply(const engine::HttpResponse& response, std::string& body,
     }
     body.assign(response.data.begin(), response.data.end());
     return api_json::parseDocument(body, document);
-}
-
-std::string escapeForQuery(const std::string& text) {
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (escaped == nullptr) {
-        return "";
-    }
-    std::string result(escaped);
-    curl_free(escaped);
-    return result;
 }
 
 }  // namespace
@@ -188,7 +177,7 @@ void ApiManager::requestCourse(const std::string& key, Callback success, Callbac
         success = doNothing;
         error = doNothing;
     }
-    sendGet("/api/teacher/get_level.php?level=" + escapeForQuery(key), false, key,
+    sendGet("/api/teacher/get_level.php?level=" + ZintraStringUtils::getURLEncoded(key), false, key,
             [key, success, error, isLast](const engine::HttpResponse& response) {
                 ApiManager::getInstance()->handleCourseReply(response, key, success, error, isLast);
             });
@@ -318,7 +307,7 @@ void ApiManager::storeLesson(Lesson lesson) {
 void ApiManager::requestKnowledgeWord(const std::string& word, WordCallback success,
                                       Callback error) {
     ENGINE_ASSERT_MAIN_THREAD();
-    sendGet("/api/teacher/get_word.php?word=" + escapeForQuery(word), true, "",
+    sendGet("/api/teacher/get_word.php?word=" + ZintraStringUtils::getURLEncoded(word), true, "",
             [success, error](const engine::HttpResponse& response) {
                 std::string body;
                 rapidjson::Document document;
@@ -422,18 +411,15 @@ void ApiManager::saveData(const std::string& text, const std::string& fileName) 
 }
 
 std::string ApiManager::cacheFileKey(const std::string& key) {
-    static const char kHex[] = "0123456789ABCDEF";
+    // The query escaping, with "." and "~" escaped as well, so that no key reads as a folder.
     std::string encoded;
-    encoded.reserve(key.size());
-    for (const char c : key) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-            (byte >= '0' && byte <= '9') || byte == '_' || byte == '-') {
-            encoded += c;
+    for (const char c : ZintraStringUtils::getURLEncoded(key)) {
+        if (c == '.') {
+            encoded += "%2E";
+        } else if (c == '~') {
+            encoded += "%7E";
         } else {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 15];
+            encoded += c;
         }
     }
     return encoded;

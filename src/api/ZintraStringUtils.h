@@ -29,6 +29,10 @@ public:
     // are cut at every space (empty words kept) and at "\r", the last word also at "\n"; the
     // separators themselves are dropped.
     static void extract(std::vector<std::string>& out, const std::string& text);
+    // Percent-encoding of a query value, by libcurl's escape rules (RFC 3986): ASCII letters,
+    // digits and "-._~" stay, every other byte (a zero byte too) becomes "%XX" in upper-case
+    // hex. "a b/я" -> "a%20b%2F%D1%8F". The one URL escaping of the app.
+    static std::string getURLEncoded(const std::string& text);
 
     // --- request helpers ---
     // "?" (or "&" when `append`) + "app_id=teacher&platform=android&app_version=V

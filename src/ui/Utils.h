@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ZintraStringUtils.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/scene/Color.h"
 #include "engine/text/Label.h"
@@ -25,10 +26,11 @@ public:
     // "Ice cream!" matches "icecream" but not "ice-cream".
     static std::string normalizeTypedAnswer(const std::string& text);
 
-    // Percent-encoding for query values (RFC 3986): letters, digits and "-._~" stay, every
-    // other byte becomes "%XX" (upper-case hex). The input unchanged if the encoder cannot be
-    // set up.
-    static std::string getURLEncoded(const std::string& text);
+    // Percent-encoding for query values: ZintraStringUtils::getURLEncoded, the app's one URL
+    // escaping (it lives with the API client, which needs it below the toolkit).
+    static std::string getURLEncoded(const std::string& text) {
+        return ZintraStringUtils::getURLEncoded(text);
+    }
     // The body of a reply followed by one zero byte (its length is the body's + 1), for
     // callers that read it as a zero-terminated string.
     static std::string responseDataToString(const engine::HttpResponse& response);

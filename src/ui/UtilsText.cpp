@@ -1,8 +1,5 @@
-#include <curl/curl.h>
-
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include "api/ZintraStringUtils.h"
 #include "ui/Utils.h"
@@ -34,10 +31,6 @@ long long versionPart(const std::string& text) {
     }
     return negative ? -value : value;
 }
-
-struct CurlEasyFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 
 }  // namespace
 
@@ -78,20 +71,6 @@ std::string Utils::normalizeTypedAnswer(const std::string& text) {
         }
     }
     return normalized;
-}
-
-std::string Utils::getURLEncoded(const std::string& text) {
-    const std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
-    if (!curl) {
-        return text;
-    }
-    char* escaped = curl_easy_escape(curl.get(), text.data(), static_cast<int>(text.size()));
-    if (!escaped) {
-        return text;
-    }
-    std::string encoded(escaped);
-    curl_free(escaped);
-    return encoded;
 }
 
 std::string Utils::responseDataToString(const engine::HttpResponse& response) {

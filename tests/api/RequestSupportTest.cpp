@@ -61,6 +61,7 @@ TEST(CacheFileKeyTest, OrdinaryKeysStayAndOthersCannotLeaveTheFolder) {
         {std::string("a\0b", 3), "a%00b"},
         {"100%", "100%25"},
         {"ё", "%D1%91"},
+        {"a.b~", "a%2Eb%7E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -68,6 +69,26 @@ TEST(CacheFileKeyTest, OrdinaryKeysStayAndOthersCannotLeaveTheFolder) {
         EXPECT_EQ(encoded, c.expected);
         EXPECT_EQ(encoded.find_first_of(std::string("/\\\0", 3)), std::string::npos);
         EXPECT_EQ(encoded.find(".."), std::string::npos);
+    }
+}
+
+TEST(UrlEncodingTest, UrlEncodingKeepsUnreservedCharactersOnly) {
+    const struct {
+        std::string in;
+        std::string want;
+    } cases[] = {
+        {"a b", "a%20b"},
+        {"1+1", "1%2B1"},
+        {"я", "%D1%8F"},
+        {"A-z._~09", "A-z._~09"},
+        {"a&b=c/d?", "a%26b%3Dc%2Fd%3F"},
+        {"", ""},
+        {"%", "%25"},
+        {std::string("a\0b", 3), "a%00b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(ZintraStringUtils::getURLEncoded(c.in), c.want);
     }
 }
 

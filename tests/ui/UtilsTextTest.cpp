@@ -61,25 +61,6 @@ TEST(UtilsTextTest, TypedAnswersMatchIgnoringCaseSpacesDigitsAndPunctuation) {
     EXPECT_EQ(Utils::normalizeTypedAnswer("Rock'n'Roll-2!"), "rock'n'roll-");
 }
 
-TEST(UtilsTextTest, UrlEncodingKeepsUnreservedCharactersOnly) {
-    const struct {
-        const char* in;
-        const char* want;
-    } cases[] = {
-        {"a b", "a%20b"},
-        {"1+1", "1%2B1"},
-        {"я", "%D1%8F"},
-        {"A-z._~09", "A-z._~09"},
-        {"a&b=c/d?", "a%26b%3Dc%2Fd%3F"},
-        {"", ""},
-        {"%", "%25"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(Utils::getURLEncoded(c.in), c.want);
-    }
-}
-
 TEST(UtilsTextTest, VersionComparisonGoesPartByPartAsIntegers) {
     const struct {
         const char* current;
