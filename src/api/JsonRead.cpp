@@ -1,8 +1,5 @@
 #include "api/JsonRead.h"
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -11,49 +8,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/storage/ReadBack.h"
+
 namespace api_json {
 
 namespace {
-
-// Forwards the parser's events to the document, refusing to nest deeper than `limit`, so
-// that the recursive parser, writer and walks stay within a bounded stack.
-class DepthLimitedHandler {
-public:
-    DepthLimitedHandler(rapidjson::Document& document, int limit)
-        : document_(document), limit_(limit) {}
-
-    bool Null() { return document_.Null(); }
-    bool Bool(bool b) { return document_.Bool(b); }
-    bool Int(int i) { return document_.Int(i); }
-    bool Uint(unsigned u) { return document_.Uint(u); }
-    bool Int64(int64_t i) { return document_.Int64(i); }
-    bool Uint64(uint64_t u) { return document_.Uint64(u); }
-    bool Double(double d) { return document_.Double(d); }
-    bool RawNumber(const char* str, rapidjson::SizeType length, bool copy) {
-        return document_.RawNumber(str, length, copy);
-    }
-    bool String(const char* str, rapidjson::SizeType length, bool copy) {
-        return document_.String(str, length, copy);
-    }
-    bool Key(const char* str, rapidjson::SizeType length, bool copy) {
-        return document_.Key(str, length, copy);
-    }
-    bool StartObject() { return ++depth_ <= limit_ && document_.StartObject(); }
-    bool EndObject(rapidjson::SizeType count) {
-        --depth_;
-        return document_.EndObject(count);
-    }
-    bool StartArray() { return ++depth_ <= limit_ && document_.StartArray(); }
-    bool EndArray(rapidjson::SizeType count) {
-        --depth_;
-        return document_.EndArray(count);
-    }
-
-private:
-    rapidjson::Document& document_;
-    int limit_;
-    int depth_ = 0;
-};
 
 float toFloat(double value) {
     constexpr double kMax = std::numeric_limits<float>::max();
@@ -69,17 +28,7 @@ float toFloat(double value) {
 }  // namespace
 
 bool parseDocument(const char* text, size_t length, rapidjson::Document& document) {
-    bool parsed = false;
-    auto generator = [&](rapidjson::Document& target) {
-        rapidjson::MemoryStream bytes(text, length);
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
-        DepthLimitedHandler handler(target, kMaxNestingDepth);
-        rapidjson::Reader reader;
-        parsed = !reader.Parse(input, handler).IsError();
-        return parsed;
-    };
-    document.Populate(generator);
-    return parsed;
+    return engine::parseBoundedJson(text, length, document, kMaxNestingDepth);
 }
 
 const rapidjson::Value* member(const rapidjson::Value& object, const char* key) {

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/ReadBack.h"
+
 // The lenient acceptance rules by which every server document is read: a member is taken only
 // when present and of the expected kind, otherwise `out` keeps its value (the record's
 // default). Each reader returns whether it took the member.
 namespace api_json {
 
-// Documents nested deeper than this are treated as not parsing: the server's documents are a
-// few levels deep, and rapidjson's writer and value walks recurse once per level.
-constexpr int kMaxNestingDepth = 256;
+// Documents nested deeper than this are treated as not parsing (the engine's bound for every
+// document the app parses).
+constexpr int kMaxNestingDepth = engine::kMaxJsonDepth;
 
 // Parses `text` (bytes, not NUL-terminated) into `document`. False when the text is not JSON
 // or nests deeper than kMaxNestingDepth.

@@ -141,8 +141,7 @@ void HttpRequestProgress::createRootPath() {
     loaded_ = true;
     auto& files = engine::FileSystem::getInstance();
     files.createDirectory(rootPath_ + "unfinishedCache/");
-    savedQueue_ =
-        SavedDownloadQueue::parse(files.getStringFromFile(rootPath_ + "unfinishedCache/queue"));
+    savedQueue_ = SavedDownloadQueue::load(rootPath_ + "unfinishedCache/queue");
 }
 
 std::string HttpRequestProgress::tempPathFor(const RequestParams& params) const {

@@ -6,6 +6,7 @@
 
 #include "engine/base/MainThread.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/ReadBack.h"
 #include "media/HttpRequestProgress.h"
 #include "media/MurmurHash2.h"
 
@@ -81,8 +82,7 @@ std::string LessonDownloader::lessonFolder(int lessonId) const {
 std::vector<std::string> LessonDownloader::collectUrls(const std::string& json) {
     std::vector<std::string> urls;
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
-    if (!document.HasParseError()) {
+    if (engine::parseBoundedJson(json, document)) {
         parseJson(document, urls);
     }
     return urls;

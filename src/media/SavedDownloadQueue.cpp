@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "engine/storage/ReadBack.h"
+
 namespace SavedDownloadQueue {
 
 namespace {
@@ -49,14 +51,11 @@ std::string serialize(const std::vector<Pair>& pairs) {
     return out;
 }
 
-std::vector<Pair> parse(const std::string& text) {
+namespace {
+
+std::vector<Pair> pairsOf(const rapidjson::Value& array) {
     std::vector<Pair> pairs;
-    rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
-        return pairs;
-    }
-    for (const auto& element : document.GetArray()) {
+    for (const auto& element : array.GetArray()) {
         if (!element.IsObject()) {
             continue;
         }
@@ -70,6 +69,28 @@ std::vector<Pair> parse(const std::string& text) {
                            std::string(file->value.GetString(), file->value.GetStringLength()));
     }
     return pairs;
+}
+
+}  // namespace
+
+std::vector<Pair> parse(const std::string& text) {
+    rapidjson::Document document;
+    if (!engine::parseBoundedJson(text, document) || !document.IsArray()) {
+        return {};
+    }
+    return pairsOf(document);
+}
+
+std::vector<Pair> load(const std::string& path) {
+    rapidjson::Document document;
+    if (engine::readBackJsonFile(path, kMaxFileBytes, document) != engine::ReadBack::Read) {
+        return {};
+    }
+    if (!document.IsArray()) {
+        engine::setAsideFile(path, "not a JSON array");
+        return {};
+    }
+    return pairsOf(document);
 }
 
 }  // namespace SavedDownloadQueue

@@ -227,6 +227,35 @@ TEST_F(HttpRequestProgressTest, MissingEmptyOrInvalidQueueFilesGiveAnEmptySavedQ
     }
 }
 
+TEST_F(HttpRequestProgressTest, AnUnusableQueueFileIsSetAsideAndTheQueueStartsAfresh) {
+    const std::string path = dir.path() + "unfinishedCache/queue";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"nested 200,000 deep", std::string(200'000, '[')},
+        {"not JSON", "not json"},
+        {"not an array", "{\"url\":\"x\",\"file\":\"y\"}"},
+        {"too large", "[" + std::string(9 << 20, ' ') + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequestProgress::destroyInstance();
+        engine::FileSystem::getInstance().removeFile(path + ".unreadable");
+        writePartial(path, c.text);
+        engine::LogCapture log;
+        EXPECT_TRUE(HttpRequestProgress::getInstance()->savedQueue().empty());
+        EXPECT_TRUE(log.containsFragment("set aside " + path + ": "));
+        EXPECT_FALSE(engine::FileSystem::getInstance().isFileExist(path));
+        EXPECT_EQ(engine::FileSystem::getInstance().getStringFromFile(path + ".unreadable"),
+                  c.text);
+    }
+    // The queue goes on with a file of its own.
+    HttpRequestProgress::getInstance()->sendRequest(request("http://127.0.0.1:9/x", "x.bin"));
+    EXPECT_EQ(SavedDownloadQueue::parse(readFile("unfinishedCache/queue")).size(), 1u);
+    HttpRequestProgress::destroyInstance();
+}
+
 TEST(SavedDownloadQueueTest, EscapesOnlyWhatJsonNeedsAndReadsItBack) {
     const std::vector<SavedDownloadQueue::Pair> pairs = {
         {"http://h/a b?x=1&y=%20", "lessons_content/7/123.mp4"},
