@@ -112,6 +112,8 @@ engine::RefPtr<engine::LayerColor> TeacherBaseScene::createBottomSceneTopPanel(
     const float height = SceneManager::getTopPanelHeight();
     const float side = buttonSide(height);
     auto bar = engine::LayerColor::create(engine::Color4B(barColor, 255), width, height);
+    // The bar's colour is its own: the title and the cross keep theirs.
+    bar->setCascadeColorEnabled(false);
 
     auto label = title_bar::createTitle(title, {255, 255, 255}, width - 2 * side, 0);
     label->setName("title");

@@ -122,6 +122,8 @@ TEST_F(TeacherBaseSceneTest, BottomSheetBarClosesOnceAndLoaderComesAndGoes) {
               engine::Size(ScreenConfig::getScreenSize().width, SceneManager::getTopPanelHeight()));
     auto* close = static_cast<engine::Layout*>(bar->getChildByName("close"));
     ASSERT_NE(close, nullptr);
+    // The bar's colour does not tint its white title.
+    EXPECT_EQ(bar->getChildByName("title")->getDisplayedColor(), engine::Color3B::white());
     engine().tap(centreOf(*close));
     engine().advanceFrames(1);
     engine().tap(centreOf(*close));
