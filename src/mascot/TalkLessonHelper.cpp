@@ -1,12 +1,12 @@
 #include "mascot/TalkLessonHelper.h"
 
 #include "api/ApiManager.h"
+#include "api/ZintraStringUtils.h"
 #include "engine/app/Application.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "mascot/PopUpWindowKovo.h"
 #include "progress/LessonHelper.h"
-#include "ui/Utils.h"
 
 engine::RefPtr<PopUpWindowKovo> TalkLessonHelper::showPopup(const std::string& courseKey,
                                                             int lessonId) {
@@ -19,9 +19,10 @@ std::string TalkLessonHelper::timetableUrl(int lessonId, const std::string& auto
     if (base.empty()) {
         return "";
     }
-    std::string url = base + "?lesson_id=" + Utils::getURLEncoded(std::to_string(lessonId));
+    std::string url =
+        base + "?lesson_id=" + ZintraStringUtils::getURLEncoded(std::to_string(lessonId));
     if (!autologinKey.empty()) {
-        url += "&autologin_key=" + Utils::getURLEncoded(autologinKey);
+        url += "&autologin_key=" + ZintraStringUtils::getURLEncoded(autologinKey);
     }
     return url;
 }

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "engine/scene/Ref.h"
-
-class PopUpWindowKovo;
+#include "mascot/PopUpWindowKovo.h"
 
 // What the offer of a lesson with a live teacher does, for every screen that makes it (the
 // lesson results and the lesson list). All static; main thread.

@@ -1,5 +1,7 @@
 #include "MascotTestEnvironment.h"
 
+#include <algorithm>
+
 #include "api/ApiManager.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/MainThread.h"
@@ -27,6 +29,8 @@ void MascotTestEnvironment::SetUp() {
 }
 
 void MascotTestEnvironment::TearDown() {
+    engine().director().setFrameRenderer(nullptr);
+    renderer_.reset();
     dropPictures();
     ShellTestEnvironment::TearDown();
 }
@@ -45,4 +49,38 @@ void MascotTestEnvironment::loadCourse(const std::string& key, const std::string
     ApiManager::getInstance()->requestCourse(
         key, [] {}, [] {}, false);
     ASSERT_FALSE(ApiManager::getInstance()->getCourseInfo(key).blocks.empty());
+}
+
+void MascotTestEnvironment::startRendering() {
+    const engine::DeviceProfile profile = device();
+    renderer_ = engine::Renderer::create(profile.widthPixels, profile.heightPixels,
+                                         engine().director().getDesignScale());
+    ASSERT_NE(renderer_, nullptr);
+    engine().director().setFrameRenderer([this](engine::Scene& scene) {
+        renderer_->renderScene(scene, {255, 255, 255, 255});
+    });
+}
+
+engine::Image MascotTestEnvironment::shoot(const std::string& file) {
+    engine().advanceFrames(1);
+    engine::Image frame = renderer_->readPixels();
+    EXPECT_TRUE(engine::ImageCodec::save(frame, file, engine::ImageFormat::Png, false));
+    return frame;
+}
+
+int MascotTestEnvironment::pixelsOtherThan(const engine::Image& frame, const engine::Rect& world,
+                                           const engine::Color3B& colour) const {
+    const float scale = renderer_->getDesignScale();
+    const auto column = [&](float x) { return static_cast<int>(x * scale); };
+    const auto row = [&](float y) { return frame.height - 1 - static_cast<int>(y * scale); };
+    int count = 0;
+    for (int y = std::max(0, row(world.getMaxY()));
+         y <= std::min(frame.height - 1, row(world.getMinY())); ++y) {
+        for (int x = std::max(0, column(world.getMinX()));
+             x < std::min(frame.width, column(world.getMaxX())); ++x) {
+            const uint8_t* p = frame.pixel(x, y);
+            count += engine::Color3B(p[0], p[1], p[2]) == colour ? 0 : 1;
+        }
+    }
+    return count;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ShellTestEnvironment.h"
+#include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
 
 // The shell with its base scene and the build's pictures and mascot sheets, and no picture,
 // sprite frame or preload left over from an earlier test.
@@ -16,4 +19,15 @@ protected:
     // Puts the course document `json` into the API client as its cached course `key`; the
     // refresh that follows goes to a closed port and changes nothing.
     void loadCourse(const std::string& key, const std::string& json) const;
+
+    // Draws every frame from now on at the device's size, so that `shoot` can save one.
+    void startRendering();
+    // The next frame, saved as a PNG file in the test's working folder.
+    engine::Image shoot(const std::string& file);
+    // The number of pixels of a frame's world rectangle (design units) that are not `colour`.
+    int pixelsOtherThan(const engine::Image& frame, const engine::Rect& world,
+                        const engine::Color3B& colour) const;
+
+private:
+    std::unique_ptr<engine::Renderer> renderer_;
 };
