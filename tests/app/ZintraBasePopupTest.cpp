@@ -135,7 +135,7 @@ TEST_F(ZintraBasePopupTest, ContentLockLeavesPopupsUsableAllLockStopsEverything)
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::ProfileScene);
 }
 
-TEST_F(ZintraBasePopupTest, UpdatePopupCannotBeLeftAndOpensTheStore) {
+TEST_F(ZintraBasePopupTest, UpdatePopupIgnoresTapsOutsideOpensTheStoreAndClosesOnBack) {
     std::vector<std::string> opened;
     engine::Application::getInstance().setUrlOpener([&](const std::string& url) {
         opened.push_back(url);
@@ -147,10 +147,9 @@ TEST_F(ZintraBasePopupTest, UpdatePopupCannotBeLeftAndOpensTheStore) {
     engine().advanceSeconds(0.6);
 
     engine().tap({10, 10});
-    engine().pressBack();
     engine().advanceSeconds(0.6);
     EXPECT_TRUE(isShown(*popup));
-    EXPECT_EQ(screen->backCount, 0);
+    EXPECT_FALSE(popup->isClosing());
     EXPECT_TRUE(opened.empty());
 
     auto* install = popup->getContent()->getChildByName("install");
@@ -159,6 +158,13 @@ TEST_F(ZintraBasePopupTest, UpdatePopupCannotBeLeftAndOpensTheStore) {
     engine().tap(centreOf(*install));
     EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/zintra"});
     engine::Application::getInstance().setUrlOpener(nullptr);
+
+    // The back key closes it like any popup; the screen under it does not hear the key.
+    engine().pressBack();
+    EXPECT_TRUE(popup->isClosing());
+    engine().advanceSeconds(0.6);
+    EXPECT_FALSE(isShown(*popup));
+    EXPECT_EQ(screen->backCount, 0);
 }
 
 }  // namespace
