@@ -13,12 +13,15 @@
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Button.h"
+#include "lesson/LessonWordPopup.h"
 #include "progress/LessonHelper.h"
 #include "ui/NodeUtils.h"
 #include "ui/ZintraButton.h"
 #include "ui/ZintraLabel.h"
 
 namespace {
+
+using TouchEventType = engine::Widget::TouchEventType;
 
 const char* const kFont = "SegoeUI";
 constexpr engine::Color3B kGreyText{100, 100, 100};
@@ -290,6 +293,16 @@ engine::RefPtr<engine::Layout> InfoView::createWordsPanel(const Lesson& lesson) 
         underline->setPosition(0, size.height * 0.12f);
         button->addChild(underline);
         button->setName(word.word_en);
+        button->addTouchEventListener(
+            [lessonId = lesson.id, word](engine::Ref*, TouchEventType type) {
+                if (type != TouchEventType::ENDED) {
+                    return;
+                }
+                if (auto popup = LessonWordPopup::create()) {
+                    popup->showWord(lessonId, word);
+                    SceneManager::showPopup(popup);
+                }
+            });
         button->setAnchorPoint({0, 1});
         if (x > 0 && x + size.width > width) {
             x = 0;
@@ -342,9 +355,9 @@ void InfoView::touchBackEvent(engine::Ref* sender, engine::Widget::TouchEventTyp
     }
     const std::string course = LessonHelper::getCurrentCourseKEY();
     LessonHelper::setCurrentLessonID(course, lessonId_);
-    if (node->getTag() == kTestButtonTag) {
-        LessonHelper::_test_flag = true;
-    }
+    // Set for the test button only, so that a flag left from an earlier visit never sends the
+    // main button to the test.
+    LessonHelper::_test_flag = node->getTag() == kTestButtonTag;
     SceneManager::replaceScene(SceneType::LessonVideoScene);
     close();
 }

@@ -56,8 +56,20 @@ void LessonListFixture::loadCourse(const std::string& key, const std::string& js
     ASSERT_FALSE(api->getCourseInfo(key).blocks.empty());
 }
 
-void LessonListFixture::cacheLesson(int id, const std::string& json) const {
+void LessonListFixture::cacheLesson(int id, const std::string& json) {
     ApiManager::getInstance()->saveLessonData(json, id);
+}
+
+std::string LessonListFixture::lessonDocument(int id, int isTest, int published, int duration) {
+    return R"({"id": ")" + std::to_string(id) + R"(", "num": ")" + std::to_string(id) +
+           R"(", "name_ru": "Привет", "published": )" + std::to_string(published) +
+           R"(, "is_test": )" + std::to_string(isTest) + R"(, "duration": )" +
+           std::to_string(duration) + R"(, "teacher": "Анна", "teacher_img": "",
+  "description": "Учимся <c1>здороваться</c1> и <c2>прощаться</c2>: hello, goodbye, good morning.",
+  "words": [{"word_en": "hello", "word_ru": "привет"}, {"word_en": "goodbye", "word_ru": "пока"},
+            {"word_en": "good morning", "word_ru": "доброе утро"},
+            {"word_en": "good evening", "word_ru": "добрый вечер"},
+            {"word_en": "name", "word_ru": "имя"}, {"word_en": "friend", "word_ru": "друг"}]})";
 }
 
 void LessonListFixture::openTheme(int theme) {

@@ -29,7 +29,9 @@ protected:
     // Writes `json` as the cached course `key` and has the API client read it.
     static void loadCourse(const std::string& key, const std::string& json);
     // Writes `json` as the cached lesson document of `id`.
-    void cacheLesson(int id, const std::string& json) const;
+    static void cacheLesson(int id, const std::string& json);
+    // A lesson document "Привет" numbered `id` with a description, a teacher and six words.
+    static std::string lessonDocument(int id, int isTest, int published = 1, int duration = 305);
     // Opens the lesson list of theme `theme` of "abc" and lets it settle.
     void openTheme(int theme);
 

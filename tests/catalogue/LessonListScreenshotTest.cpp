@@ -62,27 +62,6 @@ protected:
     std::unique_ptr<engine::Renderer> renderer;
 };
 
-const char* const kLesson = R"({"id": "%ID%", "name_ru": "Привет", "published": %PUBLISHED%,
-  "num": "%ID%", "is_test": %TEST%, "duration": 305, "teacher": "Анна", "teacher_img": "",
-  "description": "Учимся <c1>здороваться</c1> и <c2>прощаться</c2>: hello, goodbye, good morning.",
-  "words": [{"word_en": "hello", "word_ru": "привет"}, {"word_en": "goodbye", "word_ru": "пока"},
-            {"word_en": "good morning", "word_ru": "доброе утро"},
-            {"word_en": "good evening", "word_ru": "добрый вечер"},
-            {"word_en": "name", "word_ru": "имя"}, {"word_en": "friend", "word_ru": "друг"}]})";
-
-std::string lessonJson(int id, int isTest, int published = 1) {
-    std::string json = kLesson;
-    for (const auto& [key, value] :
-         {std::pair<std::string, std::string>{"%ID%", std::to_string(id)},
-          {"%TEST%", std::to_string(isTest)},
-          {"%PUBLISHED%", std::to_string(published)}}) {
-        for (size_t at = json.find(key); at != std::string::npos; at = json.find(key)) {
-            json.replace(at, key.size(), value);
-        }
-    }
-    return json;
-}
-
 TEST_P(LessonListScreenshotTest, ListWithEveryCardState) {
     LessonHelper::setFinishedLessonID(kCourse, 1);
     LessonHelper::setCompleteRank(1, 0.95f);
@@ -106,39 +85,39 @@ TEST_P(LessonListScreenshotTest, ListWithEveryCardState) {
 
 TEST_P(LessonListScreenshotTest, DetailsPopupInEachState) {
     openTheme(0);
-    cacheLesson(1, lessonJson(1, 0));
+    cacheLesson(1, lessonDocument(1, 0));
     showInfo(1);
     shoot("info_start");
 
     restart();
     LessonHelper::setKnowledgeIndex(kCourse, 1, 1);
     openTheme(0);
-    cacheLesson(1, lessonJson(1, 0));
+    cacheLesson(1, lessonDocument(1, 0));
     showInfo(1);
     shoot("info_continue");
 
     restart();
     LessonHelper::setFinishedLessonID(kCourse, 1);
     openTheme(0);
-    cacheLesson(1, lessonJson(1, 0));
+    cacheLesson(1, lessonDocument(1, 0));
     showInfo(1);
     shoot("info_repeat");
 
     restart();
     openTheme(0);
-    cacheLesson(5, lessonJson(5, 2));
+    cacheLesson(5, lessonDocument(5, 2));
     showInfo(5);
     shoot("info_exam");
 
     restart();
     openTheme(0);
-    cacheLesson(2, lessonJson(2, 0));
+    cacheLesson(2, lessonDocument(2, 0));
     showInfo(2);
     shoot("info_locked");
 
     restart();
     openTheme(0);
-    cacheLesson(1, lessonJson(1, 0, 0));
+    cacheLesson(1, lessonDocument(1, 0, 0));
     showInfo(1);
     shoot("info_unpublished");
 
