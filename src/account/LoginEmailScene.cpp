@@ -2,7 +2,6 @@
 
 #include "account/ZintraLoginManager.h"
 #include "app/SceneManager.h"
-#include "ui/ZintraButton.h"
 
 engine::RefPtr<LoginEmailScene> LoginEmailScene::create(SceneType type) {
     return createScene<LoginEmailScene>(type);
@@ -10,39 +9,17 @@ engine::RefPtr<LoginEmailScene> LoginEmailScene::create(SceneType type) {
 
 void LoginEmailScene::initUI() {
     initTopPanelWithBack(kBarColor, "Войти", {255, 255, 255});
-    float y = addHeader("Войдите, используя свой e-mail и пароль") - kGap;
+    float y = addHeader("Войдите, используя свой e-mail и пароль");
     emailBox_ = addEmailBox(y);
-    if (emailBox_) {
-        y -= emailBox_->getContentSize().height + kGap;
-    }
     passwordBox_ = addPasswordBox(y);
-    if (passwordBox_) {
-        y -= passwordBox_->getContentSize().height + kGap;
-    }
-    const float width = getContentSize().width;
-    if (auto button = ZintraButton::create("Войти")) {
-        button->setName("login");
-        button->setContentSize({width - 300, button->getContentSize().height});
-        button->setAnchorPoint({0.5f, 1});
-        button->setPosition(width / 2, y);
-        button->addTouchEventListener(
-            [this](engine::Ref* sender, engine::Widget::TouchEventType event) {
-                startLogin(sender, event);
-            });
-        addChild(button);
-        y -= button->getContentSize().height + kGap;
-    }
-    if (auto link = ZintraButton::create("забыли пароль?")) {
-        link->setName("forgot");
-        link->setlink();
-        link->setAnchorPoint({0.5f, 1});
-        link->setPosition(width / 2, y);
-        link->addTouchEventListener(
+    addFormButton("Войти", "login", y,
+                  [this](engine::Ref* sender, engine::Widget::TouchEventType event) {
+                      startLogin(sender, event);
+                  });
+    addLink("забыли пароль?", "forgot", y,
             [this](engine::Ref* sender, engine::Widget::TouchEventType event) {
                 rememberPassword(sender, event);
             });
-        addChild(link);
-    }
 }
 
 void LoginEmailScene::startLogin(engine::Ref*, engine::Widget::TouchEventType type) {

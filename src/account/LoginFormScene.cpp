@@ -9,11 +9,14 @@
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
 #include "ui/NodeUtils.h"
+#include "ui/ZintraButton.h"
 
 namespace {
 
 constexpr float kPictureTop = 75;
 constexpr float kTextMargin = 200;
+// Boxes and buttons leave this much of the width free.
+constexpr float kBoxMargin = 300;
 
 }  // namespace
 
@@ -47,20 +50,20 @@ float LoginFormScene::addHeader(const std::string& explanation) {
     text->setAnchorPoint({0.5f, 1});
     text->setPosition(size.width / 2, y);
     addChild(text);
-    return y - text->getContentSize().height;
+    return y - text->getContentSize().height - kGap;
 }
 
-engine::RefPtr<engine::EditBox> LoginFormScene::addEmailBox(float top) {
-    return addBox(top, " E-mail", engine::EditBox::InputMode::EMAIL_ADDRESS,
+engine::RefPtr<engine::EditBox> LoginFormScene::addEmailBox(float& y) {
+    return addBox(y, " E-mail", engine::EditBox::InputMode::EMAIL_ADDRESS,
                   engine::EditBox::InputFlag::SENSITIVE);
 }
 
-engine::RefPtr<engine::EditBox> LoginFormScene::addPasswordBox(float top) {
-    return addBox(top, " Пароль", engine::EditBox::InputMode::SINGLE_LINE,
+engine::RefPtr<engine::EditBox> LoginFormScene::addPasswordBox(float& y) {
+    return addBox(y, " Пароль", engine::EditBox::InputMode::SINGLE_LINE,
                   engine::EditBox::InputFlag::PASSWORD);
 }
 
-engine::RefPtr<engine::EditBox> LoginFormScene::addBox(float top, const std::string& placeholder,
+engine::RefPtr<engine::EditBox> LoginFormScene::addBox(float& y, const std::string& placeholder,
                                                        engine::EditBox::InputMode mode,
                                                        engine::EditBox::InputFlag flag) {
     auto box = NodeUtils::createZintraLoginEditBox();
@@ -70,10 +73,11 @@ engine::RefPtr<engine::EditBox> LoginFormScene::addBox(float top, const std::str
     box->setPlaceHolder(placeholder);
     box->setInputMode(mode);
     box->setInputFlag(flag);
-    box->setPosition(getContentSize().width / 2, top);
+    box->setPosition(getContentSize().width / 2, y);
     box->setDelegate(this);
     addChild(box);
     boxes_.push_back(box.get());
+    y -= box->getContentSize().height + kGap;
     return box;
 }
 
@@ -81,6 +85,36 @@ void LoginFormScene::closeKeyboards() {
     for (engine::EditBox* box : boxes_) {
         box->closeKeyboard();
     }
+}
+
+void LoginFormScene::addFormButton(const std::string& title, const std::string& name, float& y,
+                                   engine::Widget::TouchCallback onTouch) {
+    auto button = ZintraButton::create(title);
+    if (!button) {
+        return;
+    }
+    button->setContentSize({getContentSize().width - kBoxMargin, button->getContentSize().height});
+    placeControl(button.get(), name, y, std::move(onTouch));
+}
+
+void LoginFormScene::addLink(const std::string& title, const std::string& name, float& y,
+                             engine::Widget::TouchCallback onTouch) {
+    auto link = ZintraButton::create(title);
+    if (!link) {
+        return;
+    }
+    link->setlink();
+    placeControl(link.get(), name, y, std::move(onTouch));
+}
+
+void LoginFormScene::placeControl(engine::Widget* control, const std::string& name, float& y,
+                                  engine::Widget::TouchCallback onTouch) {
+    control->setName(name);
+    control->setAnchorPoint({0.5f, 1});
+    control->setPosition(getContentSize().width / 2, y);
+    control->addTouchEventListener(std::move(onTouch));
+    addChild(control);
+    y -= control->getContentSize().height + kGap;
 }
 
 void LoginFormScene::editBoxEditingDidBegin(engine::EditBox* box) {

@@ -5,6 +5,7 @@
 
 #include "app/TeacherBaseScene.h"
 #include "engine/widgets/EditBox.h"
+#include "engine/widgets/Widget.h"
 
 // The common ground of the four sign-in screens (main login, e-mail login, registration,
 // password recovery): the white form with the picture and the explanation at the top, the
@@ -32,12 +33,19 @@ protected:
     LoginFormScene() = default;
 
     // The white background, the picture "fenno.png" and the explanation under it; returns
-    // the y of the explanation's lower edge, from which the controls go down.
+    // the y from which the controls go down (the explanation's lower edge less one gap).
     float addHeader(const std::string& explanation);
-    // An e-mail (or password) box whose top is at `top`; returns it (kept as a member by the
-    // screen). Null when the box cannot be made.
-    engine::RefPtr<engine::EditBox> addEmailBox(float top);
-    engine::RefPtr<engine::EditBox> addPasswordBox(float top);
+    // Each control below is placed with its top at `y`, and `y` moves below it by one gap.
+    // An e-mail (or password) box, kept as a member by the screen; null when it cannot be
+    // made.
+    engine::RefPtr<engine::EditBox> addEmailBox(float& y);
+    engine::RefPtr<engine::EditBox> addPasswordBox(float& y);
+    // The form's main button (`ZintraButton`, as wide as the boxes) named `name`.
+    void addFormButton(const std::string& title, const std::string& name, float& y,
+                       engine::Widget::TouchCallback onTouch);
+    // A link-styled `ZintraButton` named `name`.
+    void addLink(const std::string& title, const std::string& name, float& y,
+                 engine::Widget::TouchCallback onTouch);
     void closeKeyboards();
 
     // A request the user started: loader, and (when `lockAll`) every touch locked.
@@ -57,7 +65,9 @@ protected:
     static constexpr float kGap = 50;
 
 private:
-    engine::RefPtr<engine::EditBox> addBox(float top, const std::string& placeholder,
+    void placeControl(engine::Widget* control, const std::string& name, float& y,
+                      engine::Widget::TouchCallback onTouch);
+    engine::RefPtr<engine::EditBox> addBox(float& y, const std::string& placeholder,
                                            engine::EditBox::InputMode mode,
                                            engine::EditBox::InputFlag flag);
 

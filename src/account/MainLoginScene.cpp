@@ -23,7 +23,7 @@ engine::RefPtr<MainLoginScene> MainLoginScene::create(SceneType type) {
 
 void MainLoginScene::initUI() {
     initTopPanel(kBarColor, "Авторизация", {255, 255, 255});
-    float y = addHeader(kExplanation) - kFirstSocialGap;
+    float y = addHeader(kExplanation) + kGap - kFirstSocialGap;
     for (int kind : {1, 2, 3}) {
         auto button = SocialButton::create(kind);
         if (!button) {

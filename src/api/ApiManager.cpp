@@ -326,8 +326,22 @@ void ApiManager::sendCancelTalkLesson(int lessonId) {
 }
 
 void ApiManager::sendActivationEmail() {
+    sendActivationEmail(doNothing, doNothing);
+}
+
+void ApiManager::sendActivationEmail(Callback success, Callback error) {
     ENGINE_ASSERT_MAIN_THREAD();
-    sendGet("/api/send_email_user.php", false, "", [](const engine::HttpResponse&) {});
+    sendGet("/api/send_email_user.php", false, "",
+            [success, error](const engine::HttpResponse& response) {
+                std::string body;
+                rapidjson::Document document;
+                if (parseReply(response, body, document) &&
+                    api_json::member(document, "error") == nullptr) {
+                    success();
+                } else {
+                    error();
+                }
+            });
 }
 
 // --- records ---

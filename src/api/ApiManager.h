@@ -70,6 +70,9 @@ public:
     // Fire-and-forget notices; their replies are ignored.
     void sendCancelTalkLesson(int lessonId);
     void sendActivationEmail();
+    // The same, telling the caller whether the server accepted it: `success` for a JSON reply
+    // without "error", `error` for anything else.
+    void sendActivationEmail(Callback success, Callback error);
 
     // --- records (copies) ---
     std::vector<CoursePreviewInfo> getCoursePreviews() const { return coursePreviews; }

@@ -115,7 +115,8 @@ engine::RefPtr<engine::LayerColor> TeacherBaseScene::createBottomSceneTopPanel(
     // The bar's colour is its own: the title and the cross keep theirs.
     bar->setCascadeColorEnabled(false);
 
-    auto label = title_bar::createTitle(title, {255, 255, 255}, width - 2 * side, 0);
+    // Wrapped to the free width and shrunk, like every title bar, until it fits the bar.
+    auto label = title_bar::createTitle(title, {255, 255, 255}, width - 2 * side, side);
     label->setName("title");
     label->setPosition(width / 2, side / 2);
     bar->addChild(label);

@@ -1,7 +1,11 @@
 #include "screens/ScreenRegistry.h"
 
 #include "account/LoginEmailScene.h"
+#include "account/LoginRegistrationScene.h"
+#include "account/LoginRememberPasswordScene.h"
 #include "account/MainLoginScene.h"
+#include "account/ProfileScene.h"
+#include "account/ZintraLicense.h"
 #include "app/SceneManager.h"
 #include "app/TeacherBaseScene.h"
 #include "catalogue/CategoryList.h"
@@ -26,6 +30,10 @@ void ScreenRegistry::registerAll() {
     //   add<LessonList>(SceneType::LessonList);
     add<MainLoginScene>(SceneType::MainLoginScene);
     add<LoginEmailScene>(SceneType::LoginEmailScene);
+    add<LoginRegistrationScene>(SceneType::LoginRegistrationScene);
+    add<LoginRememberPasswordScene>(SceneType::LoginRememberPasswordScene);
+    add<ProfileScene>(SceneType::ProfileScene);
+    add<ZintraLicense>(SceneType::ZintraLicense);
     add<MainIntroView>(SceneType::MainIntroView);
     add<CourseQuickSelect>(SceneType::CourseQuickSelect);
     add<CourseListScene>(SceneType::CourseListScene);

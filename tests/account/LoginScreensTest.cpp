@@ -2,6 +2,8 @@
 
 #include "AccountScreenEnvironment.h"
 #include "account/LoginEmailScene.h"
+#include "account/LoginRegistrationScene.h"
+#include "account/LoginRememberPasswordScene.h"
 #include "account/MainLoginScene.h"
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
@@ -101,6 +103,65 @@ TEST_F(LoginScreensTest, NavigationBetweenTheSignInScreens) {
     engine().pressBack();
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::MainLoginScene);
     EXPECT_EQ(scripted.callsNamed("showHomescreen").size(), 1u);
+
+    tapText("Регистрация");
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LoginRegistrationScene);
+    engine().pressBack();
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::MainLoginScene);
+    open(SceneType::LoginEmailScene);
+    tapText("забыли пароль?");
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LoginRememberPasswordScene);
+    engine().pressBack();
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LoginEmailScene);
+}
+
+// Registration and recovery ask for the address by the same rules.
+TEST_F(LoginScreensTest, RegistrationAndRecoveryCheckTheAddress) {
+    struct Screen {
+        SceneType type;
+        const char* button;
+    };
+    struct Case {
+        const char* email;
+        Message expected;
+    };
+    const Case cases[] = {
+        {"", {"Пожалуйста, введите E-mail", "Требуется E-mail"}},
+        {"a b@example.com", {"Похоже, вы неправильно ввели свой E-mail", "Проверьте ввод"}},
+        {"ab@example.c", {"Похоже, вы неправильно ввели свой E-mail", "Проверьте ввод"}},
+    };
+    for (const Screen& screen : {Screen{SceneType::LoginRegistrationScene, "register"},
+                                 Screen{SceneType::LoginRememberPasswordScene, "remember"}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(screen.button) + " " + c.email);
+            open(screen.type);
+            messages.clear();
+            auto* box = SceneManager::getCurrScene()->findDescendant([](const engine::Node& n) {
+                return dynamic_cast<const engine::EditBox*>(&n) != nullptr;
+            });
+            if (*c.email != 0) {
+                typeInto(box, c.email);
+            }
+            tapNamed(screen.button);
+            EXPECT_EQ(messages, std::vector<Message>{c.expected});
+            EXPECT_TRUE(unlocked());
+        }
+    }
+}
+
+TEST_F(LoginScreensTest, RecoveryWithoutAnAnswerSaysTheDataCouldNotBeLoaded) {
+    open(SceneType::LoginRememberPasswordScene);
+    typeInto(SceneManager::getCurrScene()->findDescendant([](const engine::Node& n) {
+        return dynamic_cast<const engine::EditBox*>(&n) != nullptr;
+    }),
+             "demo@example.com");
+    tapNamed("remember");
+    // The loader shows, the screen stays usable.
+    EXPECT_TRUE(loaderShown());
+    EXPECT_FALSE(SceneManager::getLockAllLayout()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, (std::vector<Message>{{"Не удалось загрузить данные", ""}}));
+    EXPECT_TRUE(unlocked());
 }
 
 TEST_F(LoginScreensTest, FailedSocialSignInEndsUnlocked) {
@@ -114,9 +175,13 @@ TEST_F(LoginScreensTest, FailedSocialSignInEndsUnlocked) {
 }
 
 TEST_F(LoginScreensTest, LeavingTheScreenBeforeTheReplyCallsNothingOnIt) {
-    open(SceneType::LoginEmailScene);
-    fillEmailForm("demo@example.com", "demo");
-    tapNamed("login");
+    open(SceneType::LoginRememberPasswordScene);
+    typeInto(SceneManager::getCurrScene()->findDescendant([](const engine::Node& n) {
+        return dynamic_cast<const engine::EditBox*>(&n) != nullptr;
+    }),
+             "demo@example.com");
+    tapNamed("remember");
+    engine().pressBack();
     SceneManager::replaceScene(SceneType::MainLoginScene);
     // A request queued after the first ends after it: then the first reply has been handled.
     bool handled = false;
@@ -165,6 +230,49 @@ TEST_F(LoginScreensServerTest, WrongPasswordThenTheRightOneLeadsToCourseChoice) 
     EXPECT_NE(ApiManager::getInstance()->userInfo.ID, -1);
     EXPECT_TRUE(unlocked());
     EXPECT_EQ(scripted.callsNamed("flushCookies").size(), 1u);
+}
+
+TEST_F(LoginScreensServerTest, RegistrationOfATakenAndOfANewAddress) {
+    open(SceneType::LoginRegistrationScene);
+    auto* registration = dynamic_cast<LoginRegistrationScene*>(SceneManager::getCurrScene());
+    typeInto(registration->getEmailBox(), "demo@example.com");
+    tapNamed("register");
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages[0].title, "E-mail занят");
+    EXPECT_TRUE(unlocked());
+
+    messages.clear();
+    registration->getEmailBox()->setText("fresh@example.com");
+    tapNamed("register");
+    ASSERT_TRUE(waitUntil(
+        [&] { return SceneManager::getCurrSceneType() == SceneType::CourseQuickSelect; }));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ApiManager::getInstance()->userInfo.user_email, "fresh@example.com");
+    EXPECT_EQ(scripted.callsNamed("sendEvent")[0].args[0], "analytics_registration");
+}
+
+TEST_F(LoginScreensServerTest, RecoveryOfAKnownAndOfAnUnknownAddress) {
+    struct Case {
+        const char* email;
+        Message expected;
+    };
+    const Case cases[] = {
+        {"demo@example.com",
+         {"Мы выслали вам письмо с инструкцией по восстановлению пароля.", "Письмо отправлено"}},
+        {"nobody@example.com",
+         {"Пожалуйста, убедитесь, что вы правильно ввели свой E-mail.", "E-mail не найден"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        open(SceneType::LoginRememberPasswordScene);
+        messages.clear();
+        auto* scene = dynamic_cast<LoginRememberPasswordScene*>(SceneManager::getCurrScene());
+        typeInto(scene->getEmailBox(), c.email);
+        tapNamed("remember");
+        ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+        EXPECT_EQ(messages, std::vector<Message>{c.expected});
+        EXPECT_TRUE(unlocked());
+    }
 }
 
 TEST_F(LoginScreensServerTest, SocialSignInTheServerDidNotAcceptIsNoSuccess) {
