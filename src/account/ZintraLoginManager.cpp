@@ -19,7 +19,6 @@
 #include "engine/storage/SettingsStore.h"
 #include "feedback/AnalyticsHelper.h"
 #include "host/HostBridge.h"
-#include "ui/Utils.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ const char* const kDefaultCaptcha = "zebra";
 
 // E(x): encrypted, Base64, URL-encoded.
 std::string encryptedValue(const std::string& plain) {
-    return Utils::getURLEncoded(ZintraStringUtils::getBase64Encrypted(plain));
+    return ZintraStringUtils::getURLEncoded(ZintraStringUtils::getBase64Encrypted(plain));
 }
 
 std::string authUrl() {
@@ -132,7 +131,7 @@ std::string ZintraLoginManager::registrationUrl(const std::string& email) {
     const std::string captcha =
         engine::BuildSettings::getInstance().get("captcha_answer", kDefaultCaptcha);
     return authUrl() + "&email=" + encryptedValue(email) +
-           "&captcha=" + Utils::getURLEncoded(captcha);
+           "&captcha=" + ZintraStringUtils::getURLEncoded(captcha);
 }
 
 std::string ZintraLoginManager::rememberPasswordUrl(const std::string& email) {
@@ -144,12 +143,12 @@ std::string ZintraLoginManager::socialLoginUrl(int type, const std::string& toke
                                                const std::string& socialUserId,
                                                const std::string& email) {
     const auto network = static_cast<SocialHelper::SocialType>(type);
-    const std::string escapedToken = Utils::getURLEncoded(token);
+    const std::string escapedToken = ZintraStringUtils::getURLEncoded(token);
     std::string url = authUrl() + "&network=" + SocialHelper::getNetworkName(network);
     url += (network == SocialHelper::Google ? "&code=" : "&access_token=") + escapedToken;
     if (!socialUserId.empty()) {
         // Encoded in the URL; the server decodes it, so the signature covers the raw id.
-        url += "&soc_user_id=" + Utils::getURLEncoded(socialUserId);
+        url += "&soc_user_id=" + ZintraStringUtils::getURLEncoded(socialUserId);
     }
     if (!email.empty()) {
         url += "&email=" + encryptedValue(email);
