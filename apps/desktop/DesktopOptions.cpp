@@ -33,8 +33,9 @@ const char* DesktopOptions::usage() {
            "  --set KEY=VALUE                override a build setting (zintra.conf)\n"
            "  --help                         this text\n"
            "Script steps, one a line: tap \"text\" | tap X Y | swipe X1 Y1 X2 Y2 |\n"
-           "  type \"text\" | back | wait SECONDS | expect \"text\" | screenshot FILE\n"
-           "  (# starts a comment)\n"
+           "  type \"text\" | back | wait SECONDS | wait \"text\" | expect \"text\" |\n"
+           "  screenshot FILE"
+           "   (# starts a comment)\n"
            "Without a display, and without --frames or --script, zintra plays its built-in\n"
            "tour headless and writes a screenshot per step.\n";
 }

@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -64,6 +65,7 @@ bool points(const std::string& rest, size_t count, std::vector<engine::Vec2>& ou
 }
 
 constexpr int kSwipeFrames = 15;
+constexpr std::chrono::seconds kWaitForLimit(30);
 
 }  // namespace
 
@@ -113,8 +115,13 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
             ok = rest.empty();
             step.kind = Step::Kind::Back;
         } else if (word == "wait") {
-            ok = number(rest, step.seconds) && step.seconds >= 0 && step.seconds <= 3600;
-            step.kind = Step::Kind::Wait;
+            if (auto t = quoted(rest)) {
+                step.kind = Step::Kind::WaitFor;
+                step.text = *t;
+            } else {
+                ok = number(rest, step.seconds) && step.seconds >= 0 && step.seconds <= 3600;
+                step.kind = Step::Kind::Wait;
+            }
         } else if (word == "screenshot") {
             auto t = quoted(rest);
             step.text = t.value_or(rest);
@@ -157,6 +164,11 @@ bool ScriptRunner::fail(const Step& step, const std::string& why) {
     engine::logf("Script: line %d failed: %s", step.line, why.c_str());
     engine::logf("Script: visible texts: %s", scene_texts::describe(texts).c_str());
     return false;
+}
+
+bool ScriptRunner::visible(const std::string& text) {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene != nullptr && scene_texts::find(scene_texts::visibleTexts(*scene), text);
 }
 
 bool ScriptRunner::play(const Step& step) {
@@ -206,15 +218,21 @@ bool ScriptRunner::play(const Step& step) {
         case Step::Kind::Wait:
             hooks_.runFrames(std::max(1, static_cast<int>(std::ceil(step.seconds * 60 - 1e-9))));
             return true;
-        case Step::Kind::Expect: {
-            engine::Scene* scene = director.getRunningScene();
-            const auto texts =
-                scene ? scene_texts::visibleTexts(*scene) : std::vector<scene_texts::VisibleText>();
-            if (!scene_texts::find(texts, step.text)) {
-                return fail(step, "expected text \"" + step.text + "\" is not visible");
+        case Step::Kind::WaitFor: {
+            const auto limit = std::chrono::steady_clock::now() + kWaitForLimit;
+            while (!visible(step.text)) {
+                if (std::chrono::steady_clock::now() > limit) {
+                    return fail(step, "text \"" + step.text + "\" did not appear");
+                }
+                hooks_.runFrames(1);
             }
             return true;
         }
+        case Step::Kind::Expect:
+            if (!visible(step.text)) {
+                return fail(step, "expected text \"" + step.text + "\" is not visible");
+            }
+            return true;
         case Step::Kind::Screenshot: {
             const std::string path =
                 step.text[0] == '/' || folder_.empty() ? step.text : folder_ + step.text;

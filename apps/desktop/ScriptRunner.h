@@ -14,6 +14,8 @@
 //   type "text"      type into the focused edit box
 //   back             the back key
 //   wait SECONDS     let that much engine time pass
+//   wait "text"      run frames until that text is visible (fails after 30 s of real time,
+//                    for texts that come after a reply of the server)
 //   expect "text"    fail unless that text is visible
 //   screenshot FILE  save the current frame (relative names: in the screenshot folder)
 // Blank lines and lines starting with "#" are skipped. Every step is logged; a failing step
@@ -21,7 +23,17 @@
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { TapText, TapPoint, Swipe, Type, Back, Wait, Expect, Screenshot } kind;
+        enum class Kind {
+            TapText,
+            TapPoint,
+            Swipe,
+            Type,
+            Back,
+            Wait,
+            WaitFor,
+            Expect,
+            Screenshot
+        } kind;
         std::string text;
         engine::Vec2 point;
         engine::Vec2 to;  // where a swipe ends
@@ -47,6 +59,8 @@ public:
 private:
     bool play(const Step& step);
     bool fail(const Step& step, const std::string& why);
+    // Whether `text` is visible in the running scene.
+    static bool visible(const std::string& text);
 
     std::vector<Step> steps_;
     Hooks hooks_;
