@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "account/EmailBlockView.h"
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
@@ -237,6 +238,14 @@ void LessonList::touchBackEvent(engine::Ref* sender, engine::Widget::TouchEventT
     if (node->getName() != kSkipName) {
         if (auto* card = dynamic_cast<ZintraLesson*>(node)) {
             card->touch();
+        }
+        // Past the first lesson an account must have its address confirmed.
+        if (ApiManager::getInstance()->userInfo.not_confirm &&
+            std::atoi(node->getName().c_str()) >= 2) {
+            if (auto popup = EmailBlockView::create()) {
+                SceneManager::showPopup(popup);
+            }
+            return;
         }
     }
     const auto* talk = dynamic_cast<const BoxedBool*>(node->getUserObject());

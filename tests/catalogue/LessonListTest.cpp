@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LessonListFixture.h"
+#include "account/EmailBlockView.h"
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
@@ -300,6 +301,33 @@ TEST_F(LessonListTest, EarlyExamButtonOpensTheExamWithoutFlash) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getLessonId(), 5);
     EXPECT_EQ(lessonCard(5)->getOverlay()->getOpacity(), 0);
+}
+
+TEST_F(LessonListTest, UnconfirmedAddressStopsCardsPastTheFirstButNotTheEarlyExam) {
+    ApiManager::getInstance()->userInfo.not_confirm = true;
+    openTheme(0);
+    struct Case {
+        std::string name;
+        engine::Node* sender;
+        bool details;
+    };
+    const std::vector<Case> cases = {
+        {"card 1 opens its details", card(1), true},
+        {"card 2 asks for the address", card(2), false},
+        {"the teacher card 3 asks for the address", card(3), false},
+        {"the early-exam button opens the exam", list()->getSkipButton(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list()->touchBackEvent(c.sender, TouchEventType::ENDED);
+        EXPECT_EQ(findPopup<InfoView>() != nullptr, c.details);
+        EXPECT_EQ(findPopup<EmailBlockView>() != nullptr, !c.details);
+        if (auto* popup = findPopup<ZintraBasePopup>()) {
+            popup->close();
+        }
+        engine().advanceSeconds(0.6);
+        ASSERT_EQ(findPopup<ZintraBasePopup>(), nullptr);
+    }
 }
 
 TEST_F(LessonListTest, LockedTalkLessonDoesNothing) {
