@@ -81,7 +81,7 @@ std::pair<std::string, std::string> AccountStore::hashPassword(const std::string
 
 std::optional<UserRecord> AccountStore::findOne(const std::string& where,
                                                 const Database::Value& key) {
-    const auto rows = db_.query(kUserColumns + where, {key});
+    const auto rows = db_.read(kUserColumns + where, {key});
     if (!rows || rows->empty()) {
         return std::nullopt;
     }
@@ -94,7 +94,7 @@ std::optional<UserRecord> AccountStore::findByEmail(const std::string& email) {
 
 std::optional<UserRecord> AccountStore::checkPassword(const std::string& email,
                                                       const std::string& password) {
-    const auto rows = db_.query(
+    const auto rows = db_.read(
         "SELECT password_hash, password_salt, password_iterations FROM users WHERE email = ?",
         {email});
     if (!rows || rows->empty()) {
@@ -116,8 +116,8 @@ std::optional<UserRecord> AccountStore::checkPassword(const std::string& email,
 std::optional<UserRecord> AccountStore::findSocial(const std::string& network,
                                                    const std::string& identity) {
     const auto rows =
-        db_.query("SELECT user_id FROM social_accounts WHERE network = ? AND identity = ?",
-                  {network, identity});
+        db_.read("SELECT user_id FROM social_accounts WHERE network = ? AND identity = ?",
+                 {network, identity});
     if (!rows || rows->empty()) {
         return std::nullopt;
     }
@@ -145,7 +145,7 @@ std::optional<UserRecord> AccountStore::sessionUser(const std::string& token) {
     if (token.empty()) {
         return std::nullopt;
     }
-    const auto rows = db_.query(
+    const auto rows = db_.read(
         "SELECT u.id, u.email, u.name, u.is_admin, u.not_confirm, u.autologintoken "
         "FROM sessions s JOIN users u ON u.id = s.user_id "
         "WHERE s.token_hash = ? AND s.created_at > ?",

@@ -1,7 +1,9 @@
 #include <rapidjson/document.h>
 
 #include <cctype>
+#include <memory>
 
+#include "server/core/CourseDocumentTemplate.h"
 #include "server/core/ProgressRule.h"
 #include "server/core/RouteSupport.h"
 #include "server/core/Routes.h"
@@ -85,37 +87,51 @@ void courseList(ServerContext& context, const httplib::Request& req, httplib::Re
     replyJson(res, toJson(reply));
 }
 
-void level(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+// Course key -> its document as every learner gets it, serialised once.
+using CourseTemplates = std::map<std::string, CourseDocumentTemplate>;
+
+CourseTemplates courseTemplates(const ServerContext& context) {
+    CourseTemplates templates;
+    for (const std::string& key : context.content.levelKeys()) {
+        rapidjson::Document document;
+        document.CopyFrom(*context.content.level(key), document.GetAllocator());
+        setMember(document, "config", configObject(context.settings, document.GetAllocator()),
+                  document.GetAllocator());
+        document.RemoveMember("user");
+        templates.emplace(key, CourseDocumentTemplate(document));
+    }
+    return templates;
+}
+
+void level(ServerContext& context, const CourseTemplates& templates, const httplib::Request& req,
+           httplib::Response& res) {
     const auto key = queryText(req, "level");
     if (!key) {
         replyBadRequest(res, "level is missing");
         return;
     }
     const auto user = sessionUser(context, req);
-    rapidjson::Document reply(rapidjson::kObjectType);
-    auto& allocator = reply.GetAllocator();
-    const rapidjson::Document* source = context.content.level(*key);
-    if (source) {
-        reply.CopyFrom(*source, allocator);
-    } else {
-        // No "blocks": the app keeps what it has. "user" still comes, or the app would take
-        // the missing user for a sign-out.
-        reply.AddMember("error", "unknown_level", allocator);
-    }
-    setMember(reply, "config", configObject(context.settings, allocator), allocator);
-    reply.RemoveMember("user");
-    if (user) {
-        reply.AddMember("user", userObject(*user, req, allocator), allocator);
+    const auto known = templates.find(*key);
+    if (known != templates.end()) {
+        if (!user) {
+            replyJson(res, known->second.render({}, ""));
+            return;
+        }
+        rapidjson::Document userJson;
         const auto ranks = completedRanks(context, context.content.lessonsOfCourse(*key).lessonIds,
                                           context.progress.bestRanks(user->id));
-        if (!ranks.empty()) {
-            forEachLessonEntry(reply, [&](rapidjson::Value& entry) {
-                const auto rank = ranks.find(jsonId(entry, "lesson_id"));
-                if (rank != ranks.end()) {
-                    setMember(entry, "completed_rank", rapidjson::Value(rank->second), allocator);
-                }
-            });
-        }
+        replyJson(res, known->second.render(
+                           ranks, toJson(userObject(*user, req, userJson.GetAllocator()))));
+        return;
+    }
+    // No "blocks": the app keeps what it has. "user" still comes, or the app would take the
+    // missing user for a sign-out.
+    rapidjson::Document reply(rapidjson::kObjectType);
+    auto& allocator = reply.GetAllocator();
+    reply.AddMember("error", "unknown_level", allocator);
+    reply.AddMember("config", configObject(context.settings, allocator), allocator);
+    if (user) {
+        reply.AddMember("user", userObject(*user, req, allocator), allocator);
     }
     replyJson(res, toJson(reply));
 }
@@ -166,7 +182,13 @@ void word(ServerContext& context, const httplib::Request& req, httplib::Response
 
 void registerContentRoutes(httplib::Server& http, ServerContext& context) {
     addGetRoute(http, context, "/api/teacher/get_level_list.php", courseList);
-    addGetRoute(http, context, "/api/teacher/get_level.php", level);
+    const std::string levelPath = "/api/teacher/get_level.php";
+    auto templates = std::make_shared<const CourseTemplates>(courseTemplates(context));
+    addRoute(http, context, Method::Get, levelPath, levelPath,
+             [&context, templates](const httplib::Request& req, httplib::Response& res,
+                                   const FaultInjector::Decision&) {
+                 level(context, *templates, req, res);
+             });
     addGetRoute(http, context, "/api/teacher/get_lesson.php", lesson);
     addGetRoute(http, context, "/api/teacher/get_word.php", word);
     addGetRoute(http, context, "/api/server.php",

@@ -222,6 +222,14 @@ const rapidjson::Document* ContentStore::level(const std::string& key) const {
     return it == levels_.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> ContentStore::levelKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, document] : levels_) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 const rapidjson::Document* ContentStore::lesson(int id) const {
     const auto it = lessons_.find(id);
     return it == lessons_.end() ? nullptr : it->second.get();

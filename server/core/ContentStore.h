@@ -32,6 +32,8 @@ public:
     const rapidjson::Document& courseList() const { return courseList_; }
     // nullptr for an unknown key.
     const rapidjson::Document* level(const std::string& key) const;
+    // The keys of every course document, sorted.
+    std::vector<std::string> levelKeys() const;
     const rapidjson::Document* lesson(int id) const;
     // The lesson document as compact JSON; nullptr for an unknown id.
     const std::string* lessonJson(int id) const;

@@ -42,6 +42,12 @@ CREATE TABLE IF NOT EXISTS results (
     created_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS results_by_user ON results(user_id, atom_id);
+CREATE TABLE IF NOT EXISTS best_ranks (
+    user_id INTEGER NOT NULL,
+    atom_id INTEGER NOT NULL,
+    completed_rank REAL NOT NULL,
+    PRIMARY KEY (user_id, atom_id)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS talk_skips (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     user_id INTEGER REFERENCES users(id),
@@ -106,36 +112,87 @@ Database::Value columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
+// Runs one statement on `connection`; its rows, or nullopt when it failed (logged without
+// the values).
+std::optional<std::vector<Database::Row>> runStatement(Database::Connection& connection,
+                                                       const std::string& sql,
+                                                       const std::vector<Database::Value>& params) {
+    if (!connection.db) {
+        return std::nullopt;
+    }
+    sqlite3_stmt*& statement = connection.statements[sql];
+    if (!statement &&
+        sqlite3_prepare_v2(connection.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        engine::logf("database: cannot prepare a statement: %s", sqlite3_errmsg(connection.db));
+        connection.statements.erase(sql);
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        bindValue(statement, static_cast<int>(i + 1), params[i]);
+    }
+    std::vector<Database::Row> rows;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        Database::Row row;
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            row.push_back(columnValue(statement, c));
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (step != SQLITE_DONE) {
+        engine::logf("database: a statement failed: %s", sqlite3_errmsg(connection.db));
+        return std::nullopt;
+    }
+    return rows;
+}
+
+// Schema versions (PRAGMA user_version): 1 keeps each learner's best rank per knowledge in
+// best_ranks, filled from the results kept before.
+constexpr int64_t kSchemaVersion = 1;
+
 }  // namespace
+
+Database::Connection::~Connection() {
+    for (auto& [sql, statement] : statements) {
+        sqlite3_finalize(statement);
+    }
+    if (db) {
+        sqlite3_close(db);
+    }
+}
 
 Database::~Database() {
     close();
 }
 
 void Database::close() {
-    for (auto& [sql, statement] : statements_) {
-        sqlite3_finalize(statement);
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        readers_.clear();
     }
-    statements_.clear();
-    if (db_) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    writer_.reset();
 }
 
 bool Database::open(const std::string& path, std::string& error) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    close();
+    path_ = path;
+    writer_ = std::make_unique<Connection>();
+    sqlite3*& db = writer_->db;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        error = db ? sqlite3_errmsg(db) : "out of memory";
         close();
         return false;
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db, 5000);
     char* message = nullptr;
     const std::string setup =
         std::string("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; ") + kSchema;
-    if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : "cannot create the tables";
         sqlite3_free(message);
         close();
@@ -150,40 +207,78 @@ bool Database::open(const std::string& path, std::string& error) {
         close();
         return false;
     }
+    if (!migrate(error)) {
+        close();
+        return false;
+    }
     return true;
+}
+
+bool Database::migrate(std::string& error) {
+    const auto version = query("PRAGMA user_version", {});
+    if (!version || version->empty()) {
+        error = "cannot read the schema version";
+        return false;
+    }
+    if (asInt(version->front()[0]) >= kSchemaVersion) {
+        return true;
+    }
+    const bool migrated = transaction([&] {
+        return execute("DELETE FROM best_ranks") &&
+               execute(
+                   "INSERT INTO best_ranks (user_id, atom_id, completed_rank) "
+                   "SELECT user_id, atom_id, MAX(completed_rank) FROM results "
+                   "WHERE user_id IS NOT NULL GROUP BY user_id, atom_id") &&
+               execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    });
+    if (!migrated) {
+        error = "cannot bring the tables up to date";
+    }
+    return migrated;
 }
 
 std::optional<std::vector<Database::Row>> Database::query(const std::string& sql,
                                                           const std::vector<Value>& params) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!db_) {
+    if (!writer_) {
         return std::nullopt;
     }
-    sqlite3_stmt*& statement = statements_[sql];
-    if (!statement && sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        engine::logf("database: cannot prepare a statement: %s", sqlite3_errmsg(db_));
-        statements_.erase(sql);
-        return std::nullopt;
-    }
-    for (size_t i = 0; i < params.size(); ++i) {
-        bindValue(statement, static_cast<int>(i + 1), params[i]);
-    }
-    std::vector<Row> rows;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        Row row;
-        const int columns = sqlite3_column_count(statement);
-        for (int c = 0; c < columns; ++c) {
-            row.push_back(columnValue(statement, c));
+    return runStatement(*writer_, sql, params);
+}
+
+std::unique_ptr<Database::Connection> Database::takeReader() {
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        if (!readers_.empty()) {
+            auto reader = std::move(readers_.back());
+            readers_.pop_back();
+            return reader;
         }
-        rows.push_back(std::move(row));
     }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (step != SQLITE_DONE) {
-        engine::logf("database: a statement failed: %s", sqlite3_errmsg(db_));
-        return std::nullopt;
+    auto reader = std::make_unique<Connection>();
+    if (sqlite3_open_v2(path_.c_str(), &reader->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        engine::logf("database: cannot open a reading connection");
+        return nullptr;
     }
+    sqlite3_busy_timeout(reader->db, 5000);
+    sqlite3_exec(reader->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    return reader;
+}
+
+std::optional<std::vector<Database::Row>> Database::read(const std::string& sql,
+                                                         const std::vector<Value>& params) {
+    // A database in memory exists only on the writing connection.
+    if (!writer_ || path_.empty() || path_ == ":memory:" || path_.rfind("file:", 0) == 0) {
+        return query(sql, params);
+    }
+    std::unique_ptr<Connection> reader = takeReader();
+    if (!reader) {
+        return query(sql, params);
+    }
+    auto rows = runStatement(*reader, sql, params);
+    std::lock_guard<std::mutex> lock(readersMutex_);
+    readers_.push_back(std::move(reader));
     return rows;
 }
 
@@ -193,7 +288,7 @@ bool Database::execute(const std::string& sql, const std::vector<Value>& params)
 
 int64_t Database::lastInsertId() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+    return writer_ ? sqlite3_last_insert_rowid(writer_->db) : 0;
 }
 
 int64_t Database::unixNow() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,8 +15,11 @@ struct sqlite3_stmt;
 namespace server {
 
 // The server's SQLite database (WAL journal). Every statement takes its values as bound
-// parameters; no outside text is ever part of SQL. One connection, serialised by a mutex, so
-// any thread may call; `transaction` holds the lock for a whole group of statements.
+// parameters; no outside text is ever part of SQL. Writes (`query`, `execute`, `transaction`)
+// go through one connection serialised by a mutex; `transaction` holds it for a whole group of
+// statements. Reads (`read`) take a connection of their own from a pool, one per thread
+// reading at the same time, so that they run side by side (WAL readers do not block each other
+// or the writer) and see everything committed before they began. Any thread.
 class Database {
 public:
     // Binary data, bound as a BLOB (a std::string is bound as UTF-8 text).
@@ -37,6 +41,9 @@ public:
     // failure is logged without the values).
     std::optional<std::vector<Row>> query(const std::string& sql, const std::vector<Value>& params);
     bool execute(const std::string& sql, const std::vector<Value>& params = {});
+    // A read-only statement on a pooled connection; never inside `transaction` (it would not
+    // see the transaction's own changes).
+    std::optional<std::vector<Row>> read(const std::string& sql, const std::vector<Value>& params);
     int64_t lastInsertId();
 
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false.
@@ -62,13 +69,23 @@ public:
     static double asDouble(const Value& value, double fallback = 0.0);
     static std::string asText(const Value& value);
 
+    // One SQLite connection with its statements, prepared once per SQL text and reused.
+    struct Connection {
+        sqlite3* db = nullptr;
+        std::map<std::string, sqlite3_stmt*> statements;
+        ~Connection();
+    };
+
 private:
     void close();
+    bool migrate(std::string& error);
+    std::unique_ptr<Connection> takeReader();
 
-    // Prepared once per SQL text and reused (reset after each run); finalized on close.
-    std::map<std::string, sqlite3_stmt*> statements_;
-    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::unique_ptr<Connection> writer_;
     std::recursive_mutex mutex_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Connection>> readers_;  // idle ones
 };
 
 }  // namespace server

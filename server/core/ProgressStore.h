@@ -10,7 +10,8 @@
 namespace server {
 
 // Results of knowledges (every one kept, with its time) and skipped talk lessons, for a user
-// or, signed out, anonymous (no user). Any thread.
+// or, signed out, anonymous (no user). Each learner's best rank per knowledge is kept as the
+// results arrive, so reading progress costs the same after any number of results. Any thread.
 class ProgressStore {
 public:
     explicit ProgressStore(Database& db) : db_(db) {}
