@@ -13,6 +13,7 @@
 #include "catalogue/CourseQuickSelect.h"
 #include "catalogue/LessonList.h"
 #include "catalogue/MainIntroView.h"
+#include "training/LessonTrainingScene.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void ScreenRegistry::registerAll() {
     add<LoginRememberPasswordScene>(SceneType::LoginRememberPasswordScene);
     add<ProfileScene>(SceneType::ProfileScene);
     add<ZintraLicense>(SceneType::ZintraLicense);
+    add<LessonTrainingScene>(SceneType::LessonTrainingScene);
     add<MainIntroView>(SceneType::MainIntroView);
     add<CourseQuickSelect>(SceneType::CourseQuickSelect);
     add<CourseListScene>(SceneType::CourseListScene);

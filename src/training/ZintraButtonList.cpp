@@ -151,9 +151,11 @@ void ZintraButtonList::addSoundOption(const SoundAnswer& option) {
         TrainingNode* row = rows.back().get();
         button->setstroked();
         button->setTag(option.index);
+        button->setContentSize(
+            {button->getContentSize().width, button->getContentSize().height - 30});
         button->setAnchorPoint({1, 0.5f});
         button->setPosition(ScreenConfig::getScreenSize().width - 50,
-                            row->getContentSize().height / 2 - 30);
+                            row->getContentSize().height / 2);
         button->addTouchEventListener([this](engine::Ref* sender, TouchEventType type) {
             if (type == TouchEventType::ENDED) {
                 touchBackEvent(static_cast<engine::Button*>(sender));

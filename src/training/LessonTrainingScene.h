@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string>
+
+#include "api/ContentRecords.h"
+#include "app/TeacherBaseScene.h"
+#include "engine/text/Label.h"
+#include "mascot/Kovo.h"
+#include "training/ExerciseRecords.h"
+#include "training/TrainingObserver.h"
+#include "training/TrainingView.h"
+#include "ui/ScrollViewWithBar.h"
+#include "ui/TopProgress.h"
+#include "ui/ZintraButton.h"
+
+// The training screen (SceneType 16): runs the exercise items of the current knowledge one
+// card after another, counts wrong answers in graded runs, and at the end records the
+// knowledge and either leads back to the lesson video or shows the lesson results. Main
+// thread; owned by the node tree.
+//
+// Modes: 0 an ordinary knowledge (errors are not counted), 1 the last knowledge of a lesson,
+// 2 every knowledge of a test or exam lesson. A graded run (1, 2) keeps its place and errors
+// under `storageKey()` + "_index" / "_errors", so that it can be resumed.
+//
+// An item that cannot be read, whose card is not part of this build, or that cannot be
+// finished is skipped as answered without error, with a log line. Each item counts once,
+// whichever of the card, the overlay or SKIP reports it first.
+class LessonTrainingScene : public TeacherBaseScene, public TrainingObserver {
+public:
+    static engine::RefPtr<LessonTrainingScene> create(SceneType type);
+
+    void initUI() override;
+    void showTraining();
+    void addToScroll(const engine::RefPtr<TrainingView>& card);
+    engine::RefPtr<TrainingView> addZintra(Zintra record);
+
+    // TrainingObserver
+    void notifyChangeScrollSize() override;
+    void trainingDone(bool noError) override;
+    void trainingDoneAfterAutoreplay(bool noError) override;
+
+    void createAlphaLayoutNextTraining(bool noError);
+    void removeAlphaLayoutNextTraining();
+    void skip();
+    void openFeedback();
+    void back() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The base of the stored keys of this run: the decimal MurmurHash2 of course key, lesson
+    // id, knowledge index and user id, each field followed by "_" but the last.
+    static std::string storageKey(const std::string& courseKey, int lessonId, int knowledgeIndex,
+                                  int userId);
+
+    // --- state, for tests ---
+    int getMode() const { return mode; }
+    int getItemIndex() const { return itemIndex; }
+    int getErrors() const { return errors; }
+    bool isFinished() const { return finished; }
+    TrainingView* getCurrentCard() const { return currentCard.get(); }
+    engine::Label* getTitleLabel() const { return titleLabel.get(); }
+    TopProgress* getProgress() const { return progress.get(); }
+    Kovo* getKovo() const { return kovo.get(); }
+    ScrollViewWithBar* getScroll() const { return scroll.get(); }
+    engine::Node* getNextOverlay() const { return nextOverlay.get(); }
+    ZintraButton* getSkipButton() const { return skipButton.get(); }
+
+protected:
+    friend class TeacherBaseScene;
+    LessonTrainingScene() = default;
+
+private:
+    void buildHeader();
+    void restoreRun();
+    void restart();
+    // The item at `itemIndex` counts as answered without error and is left behind.
+    void skipItem(const char* why);
+    void showCard(const LessonKnowledgeTest& item);
+    void clearScroll();
+    void storeInt(const std::string& suffix, int value);
+    void finishList();
+    int itemCount() const { return static_cast<int>(knowledge.tests.size()); }
+
+    std::string courseKey;
+    int lessonId = -1;
+    int knowledgeIndex = 0;
+    Lesson lesson;
+    LessonKnowledge knowledge;
+    int mode = 0;
+    int itemIndex = 0;
+    int errors = 0;
+    bool finished = false;
+    // The shown item has been counted (the card, the overlay or SKIP reported it).
+    bool itemCounted = false;
+    std::string keyBase;
+    engine::RefPtr<engine::Label> titleLabel;
+    engine::RefPtr<ScrollViewWithBar> scroll;
+    engine::RefPtr<TopProgress> progress;
+    engine::RefPtr<Kovo> kovo;
+    engine::RefPtr<TrainingView> currentCard;
+    engine::RefPtr<engine::Layout> nextOverlay;
+    engine::RefPtr<ZintraButton> skipButton;
+    engine::RefPtr<ZintraButton> continueButton;
+    bool videoWasPlaying = false;
+};

@@ -1,0 +1,339 @@
+#include "training/LessonTrainingScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScreenTestEnvironment.h"
+#include "api/ApiManager.h"
+#include "app/SceneManager.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/SettingsStore.h"
+#include "media/LessonDownloader.h"
+#include "progress/LessonHelper.h"
+#include "progress/SynchProgressManager.h"
+#include "training/ZintraButtonList.h"
+
+namespace {
+
+constexpr int kLessonId = 501;
+const char* const kCourse = "class1";
+
+// One exercise element of a lesson document; `item` is one entry of its "data" array, or
+// empty for an element without items.
+std::string element(const std::string& type, const std::string& item,
+                    const std::string& question = "Выберите") {
+    std::string data = item.empty() ? "" : ",\"data\":{\"" + type + "\":[" + item + "]}";
+    return "{\"id\":\"1\",\"type\":\"" + type + "\",\"question\":\"" + question +
+           "\",\"question_voice_url\":\"http://127.0.0.1:1/q/" + question + ".m4a\"" + data + "}";
+}
+
+// A choice whose right option is "yes" and wrong one "no".
+std::string choice(const std::string& question = "Выберите") {
+    return element("select",
+                   R"({"answers":[{"text":"yes","is_right":1},{"text":"no","is_right":0}]})",
+                   question);
+}
+
+std::string lessonDocument(int isTest, const std::vector<std::vector<std::string>>& knowledges) {
+    std::string list;
+    for (size_t k = 0; k < knowledges.size(); ++k) {
+        std::string tests;
+        for (const std::string& test : knowledges[k]) {
+            tests += (tests.empty() ? "" : ",") + test;
+        }
+        list += std::string(k == 0 ? "" : ",") + "{\"id\":\"" + std::to_string(5010 + k + 1) +
+                "\",\"lesson_id\":\"501\",\"test\":[" + tests + "]}";
+    }
+    return "{\"id\":\"501\",\"is_test\":" + std::to_string(isTest) +
+           ",\"num\":\"3\",\"lesson_name\":\"Глагол to be\",\"knowledges\":[" + list + "]}";
+}
+
+class LessonTrainingSceneTest : public ScreenTestEnvironment {
+protected:
+    // A signed-in learner (a staff account with `admin`) at knowledge `knowledge` of the
+    // lesson `document`, which the API client has in its cache.
+    void prepare(const std::string& document, int knowledge, bool admin = false) {
+        auto& files = engine::FileSystem::getInstance();
+        const std::string folder = writablePath() + "current_user_data_cache/";
+        files.createDirectory(folder);
+        files.writeStringToFile(
+            std::string("{\"ID\":7,\"is_admin\":") + (admin ? "true" : "false") + "}",
+            folder + "user_data.json");
+        buildBaseScene();
+        ApiManager::getInstance()->saveLessonData(document, kLessonId);
+        bool loaded = false;
+        ApiManager::getInstance()->requestLesson(
+            std::to_string(kLessonId), [&loaded] { loaded = true; }, [] {});
+        ASSERT_TRUE(loaded);
+        LessonHelper::setCurrentCourseKEY(kCourse);
+        LessonHelper::setCurrentLessonID(kCourse, kLessonId);
+        LessonHelper::setCurrentKnowledgeIndex(kCourse, kLessonId, knowledge);
+    }
+
+    LessonTrainingScene* open() {
+        SceneManager::replaceScene(SceneType::LessonTrainingScene);
+        return dynamic_cast<LessonTrainingScene*>(SceneManager::getCurrScene());
+    }
+
+    // Taps the tile showing `text` on the current card, then lets its end run out.
+    void answer(LessonTrainingScene& screen, const std::string& text) {
+        engine().advanceSeconds(0.6);  // the first slot becomes active
+        auto* card = dynamic_cast<ZintraButtonList*>(screen.getCurrentCard());
+        ASSERT_NE(card, nullptr);
+        for (const auto& tile : card->getTiles()) {
+            if (tile->movable && tile->getTitle()->getString() == text) {
+                engine().tap(centreOf(*tile));
+                engine().advanceSeconds(0.2);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tile " << text;
+    }
+
+    void tapText(const std::string& text) {
+        engine::Node* node = findText(*SceneManager::getMainScene(), text);
+        ASSERT_NE(node, nullptr) << text;
+        engine().tap(centreOf(*node));
+        engine().advanceSeconds(0.6);
+    }
+
+    static int stored(const std::string& suffix, int knowledge) {
+        return engine::SettingsStore::getInstance().getInt(
+            LessonTrainingScene::storageKey(kCourse, kLessonId, knowledge, 7) + suffix, -100);
+    }
+    static void store(const std::string& suffix, int knowledge, int value) {
+        engine::SettingsStore::getInstance().setInt(
+            LessonTrainingScene::storageKey(kCourse, kLessonId, knowledge, 7) + suffix, value);
+    }
+    static float syncedRank() {
+        const auto& queue = SynchProgressManager::getInstance()->queue();
+        return queue.empty() ? -1.0f : queue.back().completed_rank;
+    }
+
+    void TearDown() override {
+        SynchProgressManager::destroyInstance();
+        ScreenTestEnvironment::TearDown();
+    }
+};
+
+TEST_F(LessonTrainingSceneTest, OrdinaryKnowledgeCountsNoErrorsAndOffersToContinue) {
+    prepare(lessonDocument(0, {{choice(), choice("Ещё")}, {choice()}}), 0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getMode(), 0);
+    EXPECT_EQ(screen->getKovo()->getSuffix(), "");
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 1 из 2: Выберите");
+    EXPECT_EQ(screen->getSkipButton(), nullptr);
+
+    answer(*screen, "no");
+    answer(*screen, "yes");
+    EXPECT_EQ(screen->getItemIndex(), 1);
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 2: Ещё");
+    answer(*screen, "yes");
+    EXPECT_TRUE(screen->isFinished());
+    EXPECT_EQ(screen->getErrors(), 0);
+    EXPECT_EQ(screen->getProgress()->getCurrent(), 1);
+    EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
+    EXPECT_EQ(LessonHelper::getCurrentKnowledgeIndex(kCourse, kLessonId), 1);
+    EXPECT_EQ(LessonHelper::getKnowledgeIndex(kCourse, kLessonId), 1);
+    EXPECT_NE(findText(*screen, "Продолжить обучение"), nullptr);
+}
+
+TEST_F(LessonTrainingSceneTest, LastKnowledgeCountsErrorsAndSyncsItsRank) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 10; ++i) {
+        items.push_back(choice("Вопрос" + std::to_string(i)));
+    }
+    prepare(lessonDocument(0, {{choice()}, items}), 1);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getMode(), 1);
+    EXPECT_EQ(screen->getKovo()->getSuffix(), "3");
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 3 == 0 && i > 0) {
+            answer(*screen, "no");
+        }
+        answer(*screen, "yes");
+    }
+    EXPECT_TRUE(screen->isFinished());
+    EXPECT_EQ(screen->getErrors(), 3);
+    EXPECT_FLOAT_EQ(syncedRank(), 0.7f);
+    // The lesson's last knowledge: the next is the first, and every knowledge counts as passed.
+    EXPECT_EQ(LessonHelper::getCurrentKnowledgeIndex(kCourse, kLessonId), 0);
+    EXPECT_EQ(LessonHelper::getKnowledgeIndex(kCourse, kLessonId), 2);
+    EXPECT_EQ(stored("_index", 1), 10);
+    EXPECT_EQ(stored("_errors", 1), 3);
+}
+
+TEST_F(LessonTrainingSceneTest, LeftGradedRunResumesOrRestarts) {
+    prepare(lessonDocument(2, {{choice("1"), choice("2"), choice("3"), choice("4"), choice("5"),
+                                choice("6")}}),
+            0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getMode(), 2);
+    answer(*screen, "no");
+    answer(*screen, "yes");
+    answer(*screen, "yes");
+    answer(*screen, "yes");
+    EXPECT_EQ(stored("_index", 0), 3);
+    EXPECT_EQ(stored("_errors", 0), 1);
+
+    // Back into the run: asked, and the bar shows the three answered steps.
+    SceneManager::replaceScene(SceneType::LessonVideoScene);
+    screen = open();
+    ASSERT_NE(screen, nullptr);
+    engine().advanceSeconds(1);
+    EXPECT_NE(findText(*SceneManager::getMainScene(), "Продолжить экзамен?"), nullptr);
+    EXPECT_EQ(screen->getItemIndex(), 3);
+    EXPECT_EQ(screen->getErrors(), 1);
+    EXPECT_EQ(screen->getProgress()->getCurrent(), 2);
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 4 из 6: 4");
+    tapText("Продолжить");
+    EXPECT_EQ(screen->getItemIndex(), 3);
+
+    SceneManager::replaceScene(SceneType::LessonVideoScene);
+    screen = open();
+    ASSERT_NE(screen, nullptr);
+    engine().advanceSeconds(1);
+    tapText("Начать заново");
+    EXPECT_EQ(screen->getItemIndex(), 0);
+    EXPECT_EQ(screen->getErrors(), 0);
+    EXPECT_EQ(screen->getProgress()->getCurrent(), 0);
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 1 из 6: 1");
+}
+
+TEST_F(LessonTrainingSceneTest, StoredPlaceIsCheckedBeforeUse) {
+    struct Case {
+        const char* what;
+        int index;
+        int errors;
+        int wantIndex;
+        int wantErrors;
+    };
+    const Case cases[] = {
+        {"completed run starts afresh", 3, 1, 0, 0},
+        {"errors above the index", 2, 9, 2, 2},
+        {"negative errors", 1, -4, 1, 0},
+        {"negative index", -2, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        prepare(lessonDocument(1, {{choice("1"), choice("2"), choice("3")}}), 0);
+        store("_index", 0, c.index);
+        store("_errors", 0, c.errors);
+        LessonTrainingScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getItemIndex(), c.wantIndex);
+        EXPECT_EQ(screen->getErrors(), c.wantErrors);
+        engine().advanceSeconds(1);
+        EXPECT_EQ(findText(*SceneManager::getMainScene(), "Продолжить экзамен?") != nullptr,
+                  c.wantIndex > 0);
+    }
+}
+
+TEST_F(LessonTrainingSceneTest, ItemsThatCannotBeShownAreSkippedAsAnswered) {
+    prepare(lessonDocument(1, {{element("select", ""), element("big_text", "{}"),
+                                element("phrases_link", R"([{"first":"a","second":"b"}])"),
+                                element("select", R"({"answers":[{"text":"a"}]})"),
+                                element("zintras", R"({"phrase":[]})"), choice("Последний")}}),
+            0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getItemIndex(), 5);
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 6 из 6: Последний");
+    EXPECT_EQ(screen->getProgress()->getCurrent(), 4);
+    EXPECT_EQ(screen->getErrors(), 0);
+    answer(*screen, "yes");
+    EXPECT_TRUE(screen->isFinished());
+    EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
+}
+
+TEST_F(LessonTrainingSceneTest, KnowledgeOfUnshowableItemsEndsAtOnce) {
+    prepare(lessonDocument(0, {{element("listening", R"({"with_button":true})")}, {choice()}}), 0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isFinished());
+    EXPECT_NE(findText(*screen, "Продолжить обучение"), nullptr);
+}
+
+TEST_F(LessonTrainingSceneTest, EachItemCountsOnceWhoeverReportsIt) {
+    prepare(lessonDocument(1, {{choice("1"), choice("2"), choice("3"), choice("4")}}), 0, true);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getSkipButton(), nullptr);
+    auto tapYes = [&] {
+        engine().advanceSeconds(0.6);
+        auto* card = dynamic_cast<ZintraButtonList*>(screen->getCurrentCard());
+        ASSERT_NE(card, nullptr);
+        for (const auto& tile : card->getTiles()) {
+            if (tile->getTitle()->getString() == "yes") {
+                engine().tap(centreOf(*tile));
+            }
+        }
+    };
+    // The overlay and the card's own end of sound: the first one counts.
+    tapYes();
+    ASSERT_NE(screen->getNextOverlay(), nullptr);
+    engine().tap({100, 100});
+    EXPECT_EQ(screen->getNextOverlay(), nullptr);
+    EXPECT_EQ(screen->getItemIndex(), 1);
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(screen->getItemIndex(), 1);
+    // The card's check alone.
+    tapYes();
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(screen->getItemIndex(), 2);
+    // SKIP, for staff, while the card waits for its answer; the dropped card stays silent.
+    engine().tap(centreOf(*screen->getSkipButton()));
+    EXPECT_EQ(screen->getItemIndex(), 3);
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(screen->getItemIndex(), 3);
+    EXPECT_EQ(screen->getProgress()->getCurrent(), 2);
+    EXPECT_EQ(screen->getErrors(), 0);
+}
+
+TEST_F(LessonTrainingSceneTest, SharedQuestionPlaysItsSoundOnce) {
+    prepare(lessonDocument(0, {{choice("Общий"), choice("Общий"), choice("Другой")}}), 0);
+    for (const char* question : {"Общий", "Другой"}) {
+        LessonDownloader::getInstance()->saveContent(
+            kLessonId, std::string("http://127.0.0.1:1/q/") + question + ".m4a",
+            std::string("sound"));
+    }
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto plays = [this] { return scripted.callsNamed("createWithFile").size(); };
+    EXPECT_EQ(plays(), 1u);
+    screen->skip();
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 3: Общий");
+    EXPECT_EQ(plays(), 1u);
+    screen->skip();
+    EXPECT_EQ(plays(), 2u);
+}
+
+TEST_F(LessonTrainingSceneTest, LessonMissingFromTheCacheGivesAnEmptyScreen) {
+    buildBaseScene();
+    LessonHelper::setCurrentCourseKEY(kCourse);
+    LessonHelper::setCurrentLessonID(kCourse, 999);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getTitleLabel(), nullptr);
+    EXPECT_EQ(screen->getScroll(), nullptr);
+    engine().advanceSeconds(1);
+}
+
+TEST_F(LessonTrainingSceneTest, StoredKeysOfDifferentRunsDiffer) {
+    EXPECT_NE(LessonTrainingScene::storageKey("c", 1, 12, 5),
+              LessonTrainingScene::storageKey("c", 11, 2, 5));
+    EXPECT_NE(LessonTrainingScene::storageKey("c1", 1, 2, 5),
+              LessonTrainingScene::storageKey("c", 11, 2, 5));
+    EXPECT_EQ(LessonTrainingScene::storageKey("c", 1, 2, 5),
+              LessonTrainingScene::storageKey("c", 1, 2, 5));
+}
+
+}  // namespace
