@@ -38,11 +38,8 @@ void LayerColor::draw(Renderer& renderer, const Transform& nodeToWorld) {
     if (color.a == 0 || size.width <= 0 || size.height <= 0) {
         return;
     }
-    std::vector<Vertex> vertices = {{nodeToWorld.apply({0, 0}), color},
-                                    {nodeToWorld.apply({size.width, 0}), color},
-                                    {nodeToWorld.apply({size.width, size.height}), color},
-                                    {nodeToWorld.apply({0, size.height}), color}};
-    renderer.drawTriangles(nullptr, vertices, {0, 1, 2, 0, 2, 3});
+    const Color4B corners[4] = {color, color, color, color};
+    renderer.drawRect(Rect({}, size), nodeToWorld, corners);
 }
 
 }  // namespace engine

@@ -61,11 +61,11 @@ void LayerGradient::draw(Renderer& renderer, const Transform& nodeToWorld) {
         return;
     }
     const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
-    std::vector<Vertex> vertices;
-    for (const Vec2& corner : corners) {
-        vertices.push_back({nodeToWorld.apply(corner), withNodeOpacity(colorAt(corner), *this)});
+    Color4B colors[4];
+    for (int i = 0; i < 4; ++i) {
+        colors[i] = withNodeOpacity(colorAt(corners[i]), *this);
     }
-    renderer.drawTriangles(nullptr, vertices, {0, 1, 2, 0, 2, 3});
+    renderer.drawRect(Rect({}, size), nodeToWorld, colors);
 }
 
 }  // namespace engine

@@ -154,12 +154,46 @@ Vec2 Renderer::toPixels(const Vec2& world) const {
     return {world.x * designScale_, static_cast<float>(height_) - world.y * designScale_};
 }
 
+raster::Surface Renderer::surface() const {
+    return {static_cast<uint32_t*>(surface_->pixels), surface_->pitch, width_, height_};
+}
+
+raster::PixelRect Renderer::currentClip() const {
+    return clips_.empty() ? raster::PixelRect{0, 0, width_, height_} : clips_.back();
+}
+
+raster::PixelRect Renderer::pixelBounds(const Vec2* worldPoints, size_t count) const {
+    float x0 = 0;
+    float y0 = 0;
+    float x1 = 0;
+    float y1 = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2 p = toPixels(worldPoints[i]);
+        x0 = i == 0 ? p.x : std::min(x0, p.x);
+        y0 = i == 0 ? p.y : std::min(y0, p.y);
+        x1 = i == 0 ? p.x : std::max(x1, p.x);
+        y1 = i == 0 ? p.y : std::max(y1, p.y);
+    }
+    // A pixel of margin: filtering and edge rounding may touch the pixel beyond an edge.
+    auto clampInt = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+    const int left = clampInt(std::floor(x0)) - 1;
+    const int top = clampInt(std::floor(y0)) - 1;
+    return {left, top, clampInt(std::ceil(x1)) + 1 - left, clampInt(std::ceil(y1)) + 1 - top};
+}
+
+void Renderer::clearArea(const raster::PixelRect& area, const Color4B& color) {
+    SDL_RenderFlush(renderer_);
+    const uint32_t value =
+        (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    const raster::Surface target = surface();
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        std::fill_n(target.row(y) + area.x, area.w, value);
+    }
+}
+
 void Renderer::clear(const Color4B& color) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderClear(renderer_);
-    applyClip();
+    clearArea({0, 0, width_, height_}, color);
+    havePrevious_ = false;
 }
 
 void Renderer::renderScene(Node& root, const Color4B& background) {
@@ -167,21 +201,220 @@ void Renderer::renderScene(Node& root, const Color4B& background) {
     Renderer* previous = g_current;
     g_current = this;
     clips_.clear();
-    clear(background);
+    frame_.clear();
+    recording_ = true;
     root.visit(*this, Transform::identity());
-    SDL_RenderFlush(renderer_);
+    recording_ = false;
+    clips_.clear();
+
+    const raster::PixelRect damage = havePrevious_ && background == previousBackground_
+                                         ? damageSincePreviousFrame()
+                                         : raster::PixelRect{0, 0, width_, height_};
+    stats_ = {frame_.size(), damage};
+    if (!damage.isEmpty()) {
+        SDL_RenderFlush(renderer_);
+        clearArea(damage, background);
+        for (const Command& command : frame_) {
+            const raster::PixelRect clip = command.clip.intersect(damage);
+            if (!command.bounds.intersect(damage).isEmpty() && !clip.isEmpty()) {
+                execute(command, clip);
+            }
+        }
+        SDL_RenderFlush(renderer_);
+    }
+    previous_.swap(frame_);
+    frame_.clear();
+    havePrevious_ = true;
+    previousBackground_ = background;
+    ++frameNumber_;
+    evictPrepared();
     g_current = previous;
     runCaptures();
+}
+
+raster::PixelRect Renderer::damageSincePreviousFrame() const {
+    const size_t oldCount = previous_.size();
+    const size_t newCount = frame_.size();
+    size_t head = 0;
+    while (head < oldCount && head < newCount && previous_[head].sameDrawing(frame_[head])) {
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           previous_[oldCount - 1 - tail].sameDrawing(frame_[newCount - 1 - tail])) {
+        ++tail;
+    }
+    raster::PixelRect damage;
+    for (size_t i = head; i < oldCount - tail; ++i) {
+        damage = damage.unite(previous_[i].bounds);
+    }
+    for (size_t i = head; i < newCount - tail; ++i) {
+        damage = damage.unite(frame_[i].bounds);
+    }
+    return damage.intersect({0, 0, width_, height_});
+}
+
+bool Renderer::Command::sameDrawing(const Command& o) const {
+    if (kind != o.kind || serial != o.serial || version != o.version || !(clip == o.clip) ||
+        !(bounds == o.bounds)) {
+        return false;
+    }
+    const TexturedQuad& a = quad;
+    const TexturedQuad& b = o.quad;
+    switch (kind) {
+        case Kind::Quad:
+            return a.source == b.source && a.quad == b.quad && a.nodeToWorld == b.nodeToWorld &&
+                   a.color == b.color && a.flipX == b.flipX && a.flipY == b.flipY &&
+                   a.rotatedSource == b.rotatedSource && a.blend == b.blend;
+        case Kind::Triangles:
+            return a.blend == b.blend && indices == o.indices &&
+                   std::equal(vertices.begin(), vertices.end(), o.vertices.begin(),
+                              o.vertices.end(), [](const Vertex& v, const Vertex& w) {
+                                  return v.position == w.position && v.color == w.color &&
+                                         v.u == w.u && v.v == w.v;
+                              });
+        case Kind::Rect:
+            return a.quad == b.quad && a.nodeToWorld == b.nodeToWorld &&
+                   std::equal(corners, corners + 4, o.corners);
+    }
+    return false;
+}
+
+void Renderer::submit(Command command) {
+    command.clip = currentClip();
+    command.bounds = command.bounds.intersect(command.clip);
+    if (command.bounds.isEmpty()) {
+        return;  // off the surface or clipped away
+    }
+    if (recording_) {
+        frame_.push_back(std::move(command));
+        return;
+    }
+    havePrevious_ = false;  // the surface changed outside a recorded frame
+    execute(command, command.clip);
+    SDL_RenderFlush(renderer_);
+}
+
+void Renderer::execute(const Command& command, const raster::PixelRect& clip) {
+    switch (command.kind) {
+        case Command::Kind::Quad:
+            executeQuad(command.quad, clip);
+            break;
+        case Command::Kind::Triangles:
+            executeTriangles(command.quad.texture, command.vertices, command.indices,
+                             command.quad.blend, clip);
+            break;
+        case Command::Kind::Rect:
+            executeRect(command, clip);
+            break;
+    }
+}
+
+void Renderer::setSdlClip(const raster::PixelRect& clip) {
+    const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+    SDL_RenderSetClipRect(renderer_, &rect);
 }
 
 void Renderer::drawTexturedQuad(const TexturedQuad& q) {
     if (!q.texture || q.quad.size.width == 0 || q.quad.size.height == 0 || q.color.a == 0) {
         return;
     }
-    SDL_Texture* texture = textureFor(*q.texture);
-    if (!texture) {
+    Command command;
+    command.kind = Command::Kind::Quad;
+    command.quad = q;
+    command.serial = q.texture->serial_;
+    command.version = q.texture->version_;
+    const Rect& r = q.quad;
+    const Vec2 corners[4] = {q.nodeToWorld.apply({r.getMinX(), r.getMinY()}),
+                             q.nodeToWorld.apply({r.getMaxX(), r.getMinY()}),
+                             q.nodeToWorld.apply({r.getMaxX(), r.getMaxY()}),
+                             q.nodeToWorld.apply({r.getMinX(), r.getMaxY()})};
+    command.bounds = pixelBounds(corners, 4);
+    submit(std::move(command));
+}
+
+void Renderer::drawRect(const Rect& rect, const Transform& nodeToWorld, const Color4B corners[4]) {
+    if (rect.size.width <= 0 || rect.size.height <= 0 ||
+        std::all_of(corners, corners + 4, [](const Color4B& c) { return c.a == 0; })) {
         return;
     }
+    Command command;
+    command.kind = Command::Kind::Rect;
+    command.quad.quad = rect;
+    command.quad.nodeToWorld = nodeToWorld;
+    std::copy(corners, corners + 4, command.corners);
+    const Vec2 points[4] = {nodeToWorld.apply({rect.getMinX(), rect.getMinY()}),
+                            nodeToWorld.apply({rect.getMaxX(), rect.getMinY()}),
+                            nodeToWorld.apply({rect.getMaxX(), rect.getMaxY()}),
+                            nodeToWorld.apply({rect.getMinX(), rect.getMaxY()})};
+    command.bounds = pixelBounds(points, 4);
+    submit(std::move(command));
+}
+
+void Renderer::executeRect(const Command& command, const raster::PixelRect& clip) {
+    const Rect& r = command.quad.quad;
+    const Transform& t = command.quad.nodeToWorld;
+    const Vec2 world[4] = {t.apply({r.getMinX(), r.getMinY()}), t.apply({r.getMaxX(), r.getMinY()}),
+                           t.apply({r.getMaxX(), r.getMaxY()}),
+                           t.apply({r.getMinX(), r.getMaxY()})};
+    // Axis-aligned and not mirrored: the node's right is the screen's right, its up the
+    // screen's up. Then the pixels whose centres lie inside are filled, as triangles would.
+    if (t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0) {
+        const Vec2 topLeft = toPixels(world[3]);
+        const Vec2 bottomRight = toPixels(world[1]);
+        const int x0 = static_cast<int>(std::floor(topLeft.x + 0.5f));
+        const int y0 = static_cast<int>(std::floor(topLeft.y + 0.5f));
+        const int x1 = static_cast<int>(std::floor(bottomRight.x + 0.5f));
+        const int y1 = static_cast<int>(std::floor(bottomRight.y + 0.5f));
+        const raster::PixelRect area{x0, y0, x1 - x0, y1 - y0};
+        const Color4B* c = command.corners;
+        if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
+            raster::fill(surface(), area.intersect(clip), c[0]);
+        } else {
+            raster::fillGradient(surface(), area, clip, c);
+        }
+        return;
+    }
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 4; ++i) {
+        vertices.push_back({world[i], command.corners[i]});
+    }
+    executeTriangles(nullptr, vertices, {0, 1, 2, 0, 2, 3}, BlendFunc::AlphaBlend, clip);
+}
+
+const raster::PreparedPicture& Renderer::preparedFor(const Texture& texture,
+                                                     const raster::PixelRect& source, int width,
+                                                     int height) {
+    const PreparedKey key{texture.serial_, source, width, height, texture.antiAlias_};
+    auto found = prepared_.find(key);
+    if (found == prepared_.end() || found->second.version != texture.version_) {
+        PreparedEntry entry{
+            texture.version_, frameNumber_,
+            raster::prepare(texture.image_, source, width, height, texture.antiAlias_)};
+        found = prepared_.insert_or_assign(key, std::move(entry)).first;
+    }
+    found->second.lastFrame = frameNumber_;
+    return found->second.picture;
+}
+
+size_t Renderer::PreparedKeyHash::operator()(const PreparedKey& k) const {
+    size_t h = std::hash<uint64_t>()(k.serial);
+    for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height,
+                  static_cast<int>(k.linear)}) {
+        h = h * 1000003u ^ std::hash<int>()(v);
+    }
+    return h;
+}
+
+void Renderer::evictPrepared() {
+    // Pictures not drawn for a second of frames are made again when they come back.
+    constexpr uint64_t kKeepFrames = 60;
+    for (auto it = prepared_.begin(); it != prepared_.end();) {
+        it = it->second.lastFrame + kKeepFrames < frameNumber_ ? prepared_.erase(it) : ++it;
+    }
+}
+
+void Renderer::executeQuad(const TexturedQuad& q, const raster::PixelRect& clip) {
     const float tw = static_cast<float>(q.texture->getPixelsWide());
     const float th = static_cast<float>(q.texture->getPixelsHigh());
     // Screen-space axes of the quad (pixels, y down) per node unit.
@@ -210,14 +443,15 @@ void Renderer::drawTexturedQuad(const TexturedQuad& q) {
                               static_cast<int>(std::lround(q.source.size.width)),
                               static_cast<int>(std::lround(q.source.size.height))};
         SDL_FRect target{centre.x - w / 2, centre.y - h / 2, w, h};
-        if (std::fabs(angle) < 1e-4f) {
+        const bool unrotated = std::fabs(angle) < 1e-4f;
+        if (unrotated) {
             // Unrotated: snap the edges to whole pixels, so that pieces drawn side by side
             // (nine-slice parts) meet without a seam.
             const float x0 = std::round(target.x);
             const float y0 = std::round(target.y);
             target = {x0, y0, std::round(target.x + w) - x0, std::round(target.y + h) - y0};
             // Within a pixel of the source size (text drawn at the device's density): copy
-            // pixel for pixel, the renderer's fast path.
+            // pixel for pixel.
             if (std::fabs(w - static_cast<float>(source.w)) < 1) {
                 target.w = static_cast<float>(source.w);
             }
@@ -228,11 +462,30 @@ void Renderer::drawTexturedQuad(const TexturedQuad& q) {
                 return;
             }
         }
+        const bool blendsOver =
+            q.blend == BlendFunc::AlphaBlend || (q.blend == BlendFunc::Opaque && q.color.a == 255);
+        if (unrotated && flip == SDL_FLIP_NONE && blendsOver) {
+            // The common case: drawn by our own loops from a copy made once at this size.
+            const raster::PreparedPicture& picture =
+                preparedFor(*q.texture, {source.x, source.y, source.w, source.h},
+                            static_cast<int>(target.w), static_cast<int>(target.h));
+            if (q.blend == BlendFunc::AlphaBlend || picture.allOpaque) {
+                raster::blit(surface(), picture, static_cast<int>(target.x),
+                             static_cast<int>(target.y), clip, q.color);
+                return;
+            }
+        }
+        SDL_Texture* texture = textureFor(*q.texture);
+        if (!texture) {
+            return;
+        }
+        setSdlClip(clip);
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.color.a);
         SDL_SetTextureBlendMode(texture, sdlBlend(q.blend));
         SDL_RenderCopyExF(renderer_, texture, &source, &target, angle * 180 / kPi, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderFlush(renderer_);
         return;
     }
     // Skewed or rotated-in-sheet pictures: two textured triangles.
@@ -276,7 +529,7 @@ void Renderer::drawTexturedQuad(const TexturedQuad& q) {
     for (int i = 0; i < 4; ++i) {
         vertices.push_back({q.nodeToWorld.apply(corners[i]), q.color, us[i], vs[i]});
     }
-    drawTriangles(q.texture, vertices, {0, 1, 2, 0, 2, 3}, q.blend);
+    executeTriangles(q.texture, vertices, {0, 1, 2, 0, 2, 3}, q.blend, clip);
 }
 
 void Renderer::drawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
@@ -284,6 +537,39 @@ void Renderer::drawTriangles(const Texture* texture, const std::vector<Vertex>& 
     if (vertices.empty() || indices.size() < 3) {
         return;
     }
+    Command command;
+    command.kind = Command::Kind::Triangles;
+    command.quad.texture = texture;
+    command.quad.blend = blend;
+    if (texture) {
+        command.serial = texture->serial_;
+        command.version = texture->version_;
+    }
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const bool inRange = std::all_of(
+            indices.begin() + static_cast<long>(i), indices.begin() + static_cast<long>(i) + 3,
+            [&](int k) { return k >= 0 && static_cast<size_t>(k) < vertices.size(); });
+        if (inRange) {
+            command.indices.insert(command.indices.end(), indices.begin() + static_cast<long>(i),
+                                   indices.begin() + static_cast<long>(i) + 3);
+        }
+    }
+    if (command.indices.empty()) {
+        return;
+    }
+    command.vertices = vertices;
+    std::vector<Vec2> points;
+    points.reserve(vertices.size());
+    for (const Vertex& v : vertices) {
+        points.push_back(v.position);
+    }
+    command.bounds = pixelBounds(points.data(), points.size());
+    submit(std::move(command));
+}
+
+void Renderer::executeTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                                const std::vector<int>& indices, BlendFunc blend,
+                                const raster::PixelRect& clip) {
     SDL_Texture* sdlTexture = texture ? textureFor(*texture) : nullptr;
     if (texture && !sdlTexture) {
         return;
@@ -294,65 +580,34 @@ void Renderer::drawTriangles(const Texture* texture, const std::vector<Vertex>& 
         const Vec2 p = toPixels(v.position);
         points.push_back({{p.x, p.y}, sdlColor(v.color), {v.u, v.v}});
     }
-    std::vector<int> valid;
-    valid.reserve(indices.size());
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const bool inRange = std::all_of(
-            indices.begin() + static_cast<long>(i), indices.begin() + static_cast<long>(i) + 3,
-            [&](int k) { return k >= 0 && static_cast<size_t>(k) < vertices.size(); });
-        if (inRange) {
-            valid.insert(valid.end(), indices.begin() + static_cast<long>(i),
-                         indices.begin() + static_cast<long>(i) + 3);
-        }
-    }
-    if (valid.empty()) {
-        return;
-    }
     if (sdlTexture) {
         SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
         SDL_SetTextureAlphaMod(sdlTexture, 255);
         SDL_SetTextureBlendMode(sdlTexture, sdlBlend(blend));
     }
+    setSdlClip(clip);
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
     SDL_RenderGeometry(renderer_, sdlTexture, points.data(), static_cast<int>(points.size()),
-                       valid.data(), static_cast<int>(valid.size()));
+                       indices.data(), static_cast<int>(indices.size()));
+    SDL_RenderFlush(renderer_);
 }
 
 void Renderer::pushClip(const Rect& world) {
     const Vec2 topLeft = toPixels({world.getMinX(), world.getMaxY()});
     const Vec2 bottomRight = toPixels({world.getMaxX(), world.getMinY()});
-    int x0 = static_cast<int>(std::floor(topLeft.x));
-    int y0 = static_cast<int>(std::floor(topLeft.y));
-    int x1 = static_cast<int>(std::ceil(bottomRight.x));
-    int y1 = static_cast<int>(std::ceil(bottomRight.y));
-    if (!clips_.empty()) {
-        const ClipRect& outer = clips_.back();
-        x0 = std::max(x0, outer.x);
-        y0 = std::max(y0, outer.y);
-        x1 = std::min(x1, outer.x + outer.w);
-        y1 = std::min(y1, outer.y + outer.h);
-    }
-    clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-    applyClip();
+    const int x0 = static_cast<int>(std::floor(topLeft.x));
+    const int y0 = static_cast<int>(std::floor(topLeft.y));
+    const int x1 = static_cast<int>(std::ceil(bottomRight.x));
+    const int y1 = static_cast<int>(std::ceil(bottomRight.y));
+    clips_.push_back(
+        raster::PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)}.intersect(
+            currentClip()));
 }
 
 void Renderer::popClip() {
     if (!clips_.empty()) {
         clips_.pop_back();
     }
-    applyClip();
-}
-
-void Renderer::applyClip() {
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const ClipRect& c = clips_.back();
-    // SDL treats an empty clip rectangle as "no clipping": keep one pixel off-surface instead.
-    const SDL_Rect rect =
-        c.w > 0 && c.h > 0 ? SDL_Rect{c.x, c.y, c.w, c.h} : SDL_Rect{-2, -2, 1, 1};
-    SDL_RenderSetClipRect(renderer_, &rect);
 }
 
 Image Renderer::readPixels() const {

@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/image/Image.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/SoftwareRaster.h"
 #include "engine/scene/Color.h"
 #include "engine/scene/Geometry.h"
 #include "engine/scene/Transform.h"
@@ -30,9 +32,15 @@ struct Vertex {
     float v = 0;
 };
 
-// The engine's drawing surface: an SDL software renderer on a 32-bit surface of the device's
-// pixel size. Windows show this surface and headless runs read it, so both see the same
-// pixels. Main thread.
+// The engine's drawing surface: a 32-bit surface of the device's pixel size, drawn by the
+// renderer's own loops where a frame spends its time (solid and gradient rectangles, unrotated
+// pictures copied at their device size from premultiplied copies that skip transparent runs)
+// and by an SDL software renderer for everything else. Windows show this surface and headless
+// runs read it, so both see the same pixels. Main thread.
+//
+// `renderScene` records what the tree draws, compares it with the previous frame, and redraws
+// only the rectangle around what changed (nothing at all when nothing did). Primitives called
+// outside `renderScene` (render textures) draw at once.
 //
 // World space is the scene's design space (y up); `designScale` pixels make one unit, and
 // world y = 0 is the bottom pixel row.
@@ -71,6 +79,17 @@ public:
     // Triangles of `vertices`, three indices each; untextured when `texture` is null.
     void drawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                        const std::vector<int>& indices, BlendFunc blend = BlendFunc::AlphaBlend);
+    // `rect` (node space) in the colours of its corners: bottom-left, bottom-right, top-right,
+    // top-left, interpolated between them (all four equal: a solid rectangle).
+    void drawRect(const Rect& rect, const Transform& nodeToWorld, const Color4B corners[4]);
+
+    // What the last `renderScene` did: the commands it recorded, and the pixels it redrew
+    // (empty when the frame equalled the one before).
+    struct FrameStats {
+        size_t commands = 0;
+        raster::PixelRect redrawn;
+    };
+    const FrameStats& getLastFrameStats() const { return stats_; }
 
     // --- clipping: nested rectangles in world space, each intersected with the outer ---
     void pushClip(const Rect& worldRect);
@@ -94,15 +113,59 @@ private:
         std::string path;
         std::function<void(bool, const std::string&)> done;
     };
-    struct ClipRect {
-        int x, y, w, h;
+    // One recorded draw. Textures are compared by serial and version, never by address.
+    struct Command {
+        enum class Kind { Quad, Triangles, Rect } kind = Kind::Quad;
+        TexturedQuad quad;  // Quad; Rect uses its `quad` and `nodeToWorld`
+        uint64_t serial = 0;
+        uint64_t version = 0;
+        std::vector<Vertex> vertices;  // Triangles
+        std::vector<int> indices;
+        Color4B corners[4];  // Rect
+        raster::PixelRect clip;
+        raster::PixelRect bounds;  // pixels it may touch, inside `clip`
+
+        bool sameDrawing(const Command& o) const;
+    };
+    struct PreparedKey {
+        uint64_t serial;
+        raster::PixelRect source;
+        int width;
+        int height;
+        bool linear;
+        bool operator==(const PreparedKey& o) const = default;
+    };
+    struct PreparedKeyHash {
+        size_t operator()(const PreparedKey& k) const;
+    };
+    struct PreparedEntry {
+        uint64_t version;
+        uint64_t lastFrame;
+        raster::PreparedPicture picture;
     };
 
     Renderer(SDL_Surface* surface, SDL_Renderer* renderer, float designScale);
     SDL_Texture* textureFor(const Texture& texture);
     void forget(Texture& texture);
     Vec2 toPixels(const Vec2& world) const;
-    void applyClip();
+    raster::Surface surface() const;
+    raster::PixelRect currentClip() const;
+    // Sets the pixels of `area` to `color` as it is (no blending).
+    void clearArea(const raster::PixelRect& area, const Color4B& color);
+    raster::PixelRect pixelBounds(const Vec2* worldPoints, size_t count) const;
+    void submit(Command command);
+    void execute(const Command& command, const raster::PixelRect& clip);
+    void executeQuad(const TexturedQuad& quad, const raster::PixelRect& clip);
+    void executeTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                          const std::vector<int>& indices, BlendFunc blend,
+                          const raster::PixelRect& clip);
+    void executeRect(const Command& command, const raster::PixelRect& clip);
+    void setSdlClip(const raster::PixelRect& clip);
+    const raster::PreparedPicture& preparedFor(const Texture& texture,
+                                               const raster::PixelRect& source, int width,
+                                               int height);
+    raster::PixelRect damageSincePreviousFrame() const;
+    void evictPrepared();
     void runCaptures();
 
     SDL_Surface* surface_;
@@ -110,9 +173,17 @@ private:
     int width_;
     int height_;
     float designScale_;
-    std::vector<ClipRect> clips_;
+    std::vector<raster::PixelRect> clips_;
     std::vector<Texture*> uploaded_;  // textures that hold an upload for this renderer
     std::vector<PendingCapture> captures_;
+    bool recording_ = false;
+    std::vector<Command> frame_;     // being recorded
+    std::vector<Command> previous_;  // what the surface shows
+    bool havePrevious_ = false;      // false once anything drew outside a recorded frame
+    Color4B previousBackground_;
+    uint64_t frameNumber_ = 0;
+    std::unordered_map<PreparedKey, PreparedEntry, PreparedKeyHash> prepared_;
+    FrameStats stats_;
 };
 
 }  // namespace engine

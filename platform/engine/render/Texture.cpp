@@ -2,10 +2,23 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 #include "engine/base/MainThread.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
+namespace {
+
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+}  // namespace
+
+Texture::Texture(Image image) : image_(std::move(image)), serial_(nextSerial()) {}
 
 RefPtr<Texture> Texture::create(Image image) {
     if (image.isEmpty()) {

@@ -42,10 +42,11 @@ private:
         uint64_t version;
     };
 
-    explicit Texture(Image image) : image_(std::move(image)) {}
+    explicit Texture(Image image);
     ~Texture() override;
 
     Image image_;
+    uint64_t serial_;  // unique for the process: a new texture never looks like a freed one
     uint64_t version_ = 1;
     bool antiAlias_ = true;
     std::vector<Upload> uploads_;

@@ -1,0 +1,372 @@
+#include "engine/render/SoftwareRaster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace engine::raster {
+
+namespace {
+
+// Runs of opaque pixels shorter than this stay in the blended run around them, and blended
+// runs closer than this are joined: switching loops costs more than blending a few pixels.
+constexpr int kMinOpaqueRun = 8;
+
+constexpr uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+constexpr uint32_t div255(uint32_t x) {
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// Every channel of `p` times `f` / 255 (two channels per multiply).
+inline uint32_t scale(uint32_t p, uint32_t f) {
+    uint32_t rb = (p & 0x00FF00FFu) * f + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * f + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Premultiplied `p` over `d`.
+inline uint32_t over(uint32_t p, uint32_t d) {
+    return p + scale(d, 255 - (p >> 24));
+}
+
+uint32_t premultiplied(const Color4B& c) {
+    return pack(c.a, div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
+}
+
+// A premultiplied pixel tinted: rgb by the tint's colour, all by its opacity.
+inline uint32_t tinted(uint32_t p, const Color4B& tint) {
+    const uint32_t a = div255((p >> 24) * tint.a);
+    const uint32_t r = div255(div255(((p >> 16) & 0xFF) * tint.r) * tint.a);
+    const uint32_t g = div255(div255(((p >> 8) & 0xFF) * tint.g) * tint.a);
+    const uint32_t b = div255(div255((p & 0xFF) * tint.b) * tint.a);
+    return pack(a, r, g, b);
+}
+
+void blendRow(uint32_t* dst, const uint32_t* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = over(src[i], dst[i]);
+    }
+}
+
+// One premultiplied colour over a row, a byte at a time in 16-bit arithmetic, which the
+// compiler turns into wide multiplies (twice the speed of the word-at-a-time form here).
+void blendConstant(uint32_t* row, int count, uint32_t p) {
+    auto* bytes = reinterpret_cast<uint8_t*>(row);
+    uint8_t channel[4];
+    std::memcpy(channel, &p, 4);
+    const auto inverse = static_cast<uint16_t>(255 - (p >> 24));
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const auto x = static_cast<uint16_t>(bytes[4 * i + k] * inverse + 128);
+            bytes[4 * i + k] = static_cast<uint8_t>(channel[k] + ((x + (x >> 8)) >> 8));
+        }
+    }
+}
+
+void blendRowTinted(uint32_t* dst, const uint32_t* src, int count, const Color4B& tint) {
+    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = white ? scale(src[i], tint.a) : tinted(src[i], tint);
+        dst[i] = over(p, dst[i]);
+    }
+}
+
+// The premultiplied pixels of `source` in `image`, row by row.
+std::vector<uint32_t> premultipliedRegion(const Image& image, const PixelRect& source) {
+    std::vector<uint32_t> out(static_cast<size_t>(source.w) * source.h);
+    for (int y = 0; y < source.h; ++y) {
+        const uint8_t* in =
+            image.rgba.data() + (static_cast<size_t>(source.y + y) * image.width + source.x) * 4;
+        uint32_t* row = out.data() + static_cast<size_t>(y) * source.w;
+        for (int x = 0; x < source.w; ++x, in += 4) {
+            const uint32_t a = in[3];
+            row[x] = a == 0 ? 0 : pack(a, div255(in[0] * a), div255(in[1] * a), div255(in[2] * a));
+        }
+    }
+    return out;
+}
+
+// Source coordinate sampled for target pixel `i` of `count` over `size` source pixels.
+float sampleAt(int i, int count, int size) {
+    return (static_cast<float>(i) + 0.5f) * static_cast<float>(size) / static_cast<float>(count) -
+           0.5f;
+}
+
+std::vector<uint32_t> resample(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh,
+                               bool linear) {
+    std::vector<uint32_t> out(static_cast<size_t>(dw) * dh);
+    if (!linear) {
+        for (int y = 0; y < dh; ++y) {
+            const int sy = std::min(sh - 1, static_cast<int>(static_cast<int64_t>(y) * sh / dh));
+            for (int x = 0; x < dw; ++x) {
+                const int sx =
+                    std::min(sw - 1, static_cast<int>(static_cast<int64_t>(x) * sw / dw));
+                out[static_cast<size_t>(y) * dw + x] = src[static_cast<size_t>(sy) * sw + sx];
+            }
+        }
+        return out;
+    }
+    struct Tap {
+        int i0, i1;
+        uint32_t w1;  // weight of i1 in 1/256
+    };
+    auto taps = [](int count, int size) {
+        std::vector<Tap> t(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const float s =
+                std::clamp(sampleAt(i, count, size), 0.0f, static_cast<float>(size - 1));
+            const int i0 = static_cast<int>(s);
+            const int i1 = std::min(i0 + 1, size - 1);
+            t[static_cast<size_t>(i)] = {i0, i1,
+                                         static_cast<uint32_t>(std::lround((s - i0) * 256))};
+        }
+        return t;
+    };
+    const std::vector<Tap> xs = taps(dw, sw);
+    const std::vector<Tap> ys = taps(dh, sh);
+    for (int y = 0; y < dh; ++y) {
+        const Tap& ty = ys[static_cast<size_t>(y)];
+        const uint32_t* r0 = src.data() + static_cast<size_t>(ty.i0) * sw;
+        const uint32_t* r1 = src.data() + static_cast<size_t>(ty.i1) * sw;
+        for (int x = 0; x < dw; ++x) {
+            const Tap& tx = xs[static_cast<size_t>(x)];
+            const uint32_t p[4] = {r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1]};
+            const uint32_t w[4] = {(256 - tx.w1) * (256 - ty.w1), tx.w1 * (256 - ty.w1),
+                                   (256 - tx.w1) * ty.w1, tx.w1 * ty.w1};
+            uint32_t result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 0;
+                for (int k = 0; k < 4; ++k) {
+                    sum += ((p[k] >> shift) & 0xFF) * w[k];
+                }
+                result |= ((sum + 32768) >> 16) << shift;
+            }
+            out[static_cast<size_t>(y) * dw + x] = result;
+        }
+    }
+    return out;
+}
+
+// Adds a run to be blended, joined to the blended run before it in the row when only a short
+// transparent gap lies between: blending a few transparent pixels costs less than a new run
+// (text is made of short strokes with short gaps).
+void addBlendedRun(PreparedPicture& picture, int rowStart, int start, int length) {
+    if (static_cast<int>(picture.runs.size()) > rowStart) {
+        PreparedPicture::Run& last = picture.runs.back();
+        if (!last.opaque && start - (last.start + last.length) < kMinOpaqueRun) {
+            last.length = start + length - last.start;
+            return;
+        }
+    }
+    picture.runs.push_back({start, length, false});
+}
+
+void findRuns(PreparedPicture& picture) {
+    picture.rowRuns.assign(static_cast<size_t>(picture.height) + 1, 0);
+    for (int y = 0; y < picture.height; ++y) {
+        const int rowStart = static_cast<int>(picture.runs.size());
+        picture.rowRuns[static_cast<size_t>(y)] = rowStart;
+        const uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
+        int x = 0;
+        while (x < picture.width) {
+            if ((row[x] >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            // A segment of visible pixels, split where a long enough opaque stretch starts.
+            int blendStart = x;
+            while (x < picture.width && (row[x] >> 24) != 0) {
+                if ((row[x] >> 24) == 255) {
+                    int end = x;
+                    while (end < picture.width && (row[end] >> 24) == 255) {
+                        ++end;
+                    }
+                    if (end - x >= kMinOpaqueRun) {
+                        if (x > blendStart) {
+                            addBlendedRun(picture, rowStart, blendStart, x - blendStart);
+                        }
+                        picture.runs.push_back({x, end - x, true});
+                        blendStart = end;
+                    }
+                    x = end;
+                    continue;
+                }
+                ++x;
+            }
+            if (x > blendStart) {
+                addBlendedRun(picture, rowStart, blendStart, x - blendStart);
+            }
+        }
+    }
+    picture.rowRuns[static_cast<size_t>(picture.height)] = static_cast<int>(picture.runs.size());
+    for (const uint32_t p : picture.pixels) {
+        if ((p >> 24) != 255) {
+            picture.allOpaque = false;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+PixelRect PixelRect::intersect(const PixelRect& o) const {
+    const int x0 = std::max(x, o.x);
+    const int y0 = std::max(y, o.y);
+    const int x1 = std::min(x + w, o.x + o.w);
+    const int y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+PixelRect PixelRect::unite(const PixelRect& o) const {
+    if (o.isEmpty()) {
+        return *this;
+    }
+    if (isEmpty()) {
+        return o;
+    }
+    const int x0 = std::min(x, o.x);
+    const int y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + w, o.x + o.w) - x0, std::max(y + h, o.y + o.h) - y0};
+}
+
+PreparedPicture prepare(const Image& image, const PixelRect& source, int width, int height,
+                        bool linear) {
+    PreparedPicture picture;
+    const PixelRect inside = source.intersect({0, 0, image.width, image.height});
+    if (inside.isEmpty() || width <= 0 || height <= 0) {
+        return picture;
+    }
+    picture.width = width;
+    picture.height = height;
+    std::vector<uint32_t> region = premultipliedRegion(image, inside);
+    picture.pixels = width == inside.w && height == inside.h
+                         ? std::move(region)
+                         : resample(region, inside.w, inside.h, width, height, linear);
+    findRuns(picture);
+    return picture;
+}
+
+void blit(const Surface& target, const PreparedPicture& picture, int x, int y,
+          const PixelRect& clip, const Color4B& tint) {
+    if (tint.a == 0) {
+        return;
+    }
+    const PixelRect area = PixelRect{x, y, picture.width, picture.height}.intersect(clip).intersect(
+        {0, 0, target.width, target.height});
+    if (area.isEmpty()) {
+        return;
+    }
+    const bool identity = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    const int left = area.x - x;
+    const int right = left + area.w;
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        const int py = row - y;
+        const uint32_t* src = picture.pixels.data() + static_cast<size_t>(py) * picture.width;
+        uint32_t* dst = target.row(row) + x;
+        const int end = picture.rowRuns[static_cast<size_t>(py) + 1];
+        for (int k = picture.rowRuns[static_cast<size_t>(py)]; k < end; ++k) {
+            const PreparedPicture::Run& run = picture.runs[static_cast<size_t>(k)];
+            const int s = std::max(run.start, left);
+            const int e = std::min(run.start + run.length, right);
+            if (s >= e) {
+                continue;
+            }
+            if (!identity) {
+                blendRowTinted(dst + s, src + s, e - s, tint);
+            } else if (run.opaque) {
+                std::memcpy(dst + s, src + s, static_cast<size_t>(e - s) * 4);
+            } else {
+                blendRow(dst + s, src + s, e - s);
+            }
+        }
+    }
+}
+
+void fill(const Surface& target, const PixelRect& rect, const Color4B& color) {
+    const PixelRect area = rect.intersect({0, 0, target.width, target.height});
+    if (area.isEmpty() || color.a == 0) {
+        return;
+    }
+    const uint32_t p = premultiplied(color);
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        uint32_t* dst = target.row(row) + area.x;
+        if (color.a == 255) {
+            std::fill_n(dst, area.w, p);
+        } else {
+            blendConstant(dst, area.w, p);
+        }
+    }
+}
+
+void fillGradient(const Surface& target, const PixelRect& area, const PixelRect& clip,
+                  const Color4B corners[4]) {
+    const PixelRect drawn = area.intersect(clip).intersect({0, 0, target.width, target.height});
+    if (drawn.isEmpty()) {
+        return;
+    }
+    const Color4B& bl = corners[0];
+    const Color4B& br = corners[1];
+    const Color4B& tr = corners[2];
+    const Color4B& tl = corners[3];
+    auto lerp = [](const Color4B& a, const Color4B& b, float t) {
+        auto mix = [t](uint8_t p, uint8_t q) {
+            return static_cast<float>(p) + (static_cast<float>(q) - static_cast<float>(p)) * t;
+        };
+        return std::array<float, 4>{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    };
+    auto toColor = [](const std::array<float, 4>& c) {
+        auto byte = [](float v) {
+            return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+        };
+        return Color4B(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]));
+    };
+    const bool vertical = tl == tr && bl == br;
+    const bool horizontal = tl == bl && tr == br;
+    std::vector<uint32_t> line(static_cast<size_t>(drawn.w));
+    bool lineOpaque = true;
+    auto makeLine = [&](float v) {
+        const auto left = lerp(tl, bl, v);
+        const auto right = lerp(tr, br, v);
+        lineOpaque = true;
+        for (int i = 0; i < drawn.w; ++i) {
+            const float u =
+                (static_cast<float>(drawn.x + i - area.x) + 0.5f) / static_cast<float>(area.w);
+            std::array<float, 4> c;
+            for (int k = 0; k < 4; ++k) {
+                c[static_cast<size_t>(k)] =
+                    left[static_cast<size_t>(k)] +
+                    (right[static_cast<size_t>(k)] - left[static_cast<size_t>(k)]) * u;
+            }
+            const Color4B color = toColor(c);
+            lineOpaque = lineOpaque && color.a == 255;
+            line[static_cast<size_t>(i)] = premultiplied(color);
+        }
+    };
+    if (horizontal) {
+        makeLine(0);
+    }
+    for (int row = drawn.y; row < drawn.y + drawn.h; ++row) {
+        const float v = (static_cast<float>(row - area.y) + 0.5f) / static_cast<float>(area.h);
+        if (vertical) {
+            fill(target, {drawn.x, row, drawn.w, 1}, toColor(lerp(tl, bl, v)));
+            continue;
+        }
+        if (!horizontal) {
+            makeLine(v);
+        }
+        uint32_t* dst = target.row(row) + drawn.x;
+        if (lineOpaque) {
+            std::memcpy(dst, line.data(), line.size() * 4);
+        } else {
+            blendRow(dst, line.data(), drawn.w);
+        }
+    }
+}
+
+}  // namespace engine::raster

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/image/Image.h"
+#include "engine/render/DrawNode.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/LayerGradient.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SoftwareRaster.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/text/Label.h"
+#include "support/EngineHarness.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::Image;
+
+// A picture of one colour with a transparent left half and a half-transparent top row.
+engine::RefPtr<engine::Texture> picture(int w, int h, const Color4B& color) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            p[0] = color.r;
+            p[1] = color.g;
+            p[2] = color.b;
+            p[3] = x < w / 2 ? 0 : (y == 0 ? 128 : color.a);
+        }
+    }
+    return engine::Texture::create(image);
+}
+
+int differingPixels(const Image& a, const Image& b, int tolerance = 0) {
+    int count = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (size_t k = 0; k < 4; ++k) {
+            if (std::abs(a.rgba[i + k] - b.rgba[i + k]) > tolerance) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// A small device (200 × 400 pixels, two pixels a unit) with a scene of layers, a gradient,
+// pictures, a label and lines. `renderer` draws frame after frame; a fresh renderer draws the
+// same scene from nothing, which every later frame must equal.
+class RenderDamageTest : public ::testing::Test {
+protected:
+    RenderDamageTest() : engine_(engine::DeviceProfile{200, 400, 160}) {
+        engine_.director().setDesignWidth(100);
+        renderer_ = engine::Renderer::create(200, 400, 2);
+        auto& scene = engine_.scene();
+        background_ = engine::LayerColor::create({240, 240, 240, 255}, 100, 200);
+        scene.addChild(background_);
+        auto gradient = engine::LayerGradient::create({255, 0, 0, 255}, {0, 0, 255, 128});
+        gradient->setContentSize({100, 30});
+        gradient->setPosition(0, 160);
+        scene.addChild(gradient);
+        sprite_ = engine::Sprite::createWithTexture(picture(20, 10, {0, 128, 0, 255}));
+        sprite_->setPosition(30, 100);
+        scene.addChild(sprite_);
+        label_ = engine::Label::createWithSystemFont("Урок 1", "SegoeUI", 8);
+        label_->setTextColor({20, 20, 20, 255});
+        label_->setPosition(50, 60);
+        scene.addChild(label_);
+        auto lines = engine::DrawNode::create();
+        lines->drawLine({5, 5}, {95, 40}, engine::Color4F(1, 0, 1, 1));
+        scene.addChild(lines);
+    }
+
+    Image frame() {
+        renderer_->renderScene(engine_.scene(), {0, 0, 0, 255});
+        return renderer_->readPixels();
+    }
+    Image fromScratch() {
+        auto fresh = engine::Renderer::create(200, 400, 2);
+        fresh->renderScene(engine_.scene(), {0, 0, 0, 255});
+        return fresh->readPixels();
+    }
+    int redrawnPixels() const {
+        const auto& r = renderer_->getLastFrameStats().redrawn;
+        return r.w * r.h;
+    }
+
+    testing_support::EngineHarness engine_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    engine::RefPtr<engine::LayerColor> background_;
+    engine::RefPtr<engine::Sprite> sprite_;
+    engine::RefPtr<engine::Label> label_;
+};
+
+TEST_F(RenderDamageTest, AnUnchangedFrameIsNotDrawnAgain) {
+    const Image first = frame();
+    EXPECT_EQ(redrawnPixels(), 200 * 400);
+    const Image second = frame();
+    EXPECT_EQ(redrawnPixels(), 0);
+    EXPECT_EQ(differingPixels(first, second), 0);
+    // A new background colour is a change of every pixel.
+    renderer_->renderScene(engine_.scene(), {9, 9, 9, 255});
+    EXPECT_EQ(redrawnPixels(), 200 * 400);
+}
+
+TEST_F(RenderDamageTest, AChangeRedrawsItsAreaAndTheFrameEqualsOneDrawnFromScratch) {
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        int mostPixels;  // the redrawn rectangle stays this small
+    };
+    const Case cases[] = {
+        {"sprite moved", [this] { sprite_->setPosition(36, 104); }, 60 * 40},
+        {"sprite faded", [this] { sprite_->setOpacity(100); }, 50 * 30},
+        {"sprite tinted",
+         [this] {
+             sprite_->setColor({255, 0, 0});
+         },
+         50 * 30},
+        {"picture replaced in place",
+         [this] {
+             sprite_->setTexture(picture(20, 10, {0, 0, 200, 255}));
+         },
+         50 * 30},
+        {"label text", [this] { label_->setString("Урок 22"); }, 200 * 60},
+        {"layer colour",
+         [this] {
+             background_->setColor({200, 220, 255});
+         },
+         200 * 400},
+        {"node removed", [this] { sprite_->removeFromParent(); }, 50 * 30},
+        {"node hidden", [this] { label_->setVisible(false); }, 200 * 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        frame();
+        c.apply();
+        const Image incremental = frame();
+        EXPECT_GT(redrawnPixels(), 0);
+        EXPECT_LE(redrawnPixels(), c.mostPixels);
+        EXPECT_EQ(differingPixels(incremental, fromScratch()), 0);
+    }
+}
+
+TEST_F(RenderDamageTest, ANewTextureNeverShowsTheFreedOneItMayReplace) {
+    // Textures made and freed in turn may share an address; each must still show its own
+    // pixels, not a copy prepared for the one before.
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t shade = static_cast<uint8_t>(40 * i);
+        sprite_->setTexture(picture(20, 10, {shade, 0, 0, 255}));
+        const Image image = frame();
+        const uint8_t* p = image.pixel(70, 400 - 2 * 100);  // right half of the sprite
+        EXPECT_EQ(p[0], shade);
+    }
+}
+
+TEST(SoftwareRasterTest, BlendsAsTheSoftwareRendererDoesAndSkipsTransparentRuns) {
+    // Destination opaque grey; a half-transparent red fill, then a picture with transparent,
+    // half-transparent and opaque pixels.
+    uint32_t pixels[4 * 2];
+    std::fill(std::begin(pixels), std::end(pixels), 0xFF808080u);
+    engine::raster::Surface target{pixels, 4 * 4, 4, 2};
+    engine::raster::fill(target, {0, 0, 4, 1}, {255, 0, 0, 128});
+    EXPECT_EQ(pixels[0], 0xFFC04040u);  // 255·128/255 + 128·127/255, 128·127/255
+    Image image(4, 1);
+    const uint8_t rgba[16] = {0, 0, 255, 0, 0, 0, 255, 128, 0, 0, 255, 255, 0, 255, 0, 255};
+    std::copy(std::begin(rgba), std::end(rgba), image.rgba.begin());
+    const auto prepared = engine::raster::prepare(image, {0, 0, 4, 1}, 4, 1, true);
+    EXPECT_FALSE(prepared.allOpaque);
+    ASSERT_EQ(prepared.runs.size(), 1u);  // the transparent first pixel is no run
+    EXPECT_EQ(prepared.runs[0].start, 1);
+    engine::raster::blit(target, prepared, 0, 1, {0, 0, 4, 2}, {255, 255, 255, 255});
+    EXPECT_EQ(pixels[4], 0xFF808080u);
+    EXPECT_EQ(pixels[5], 0xFF4040C0u);
+    EXPECT_EQ(pixels[6], 0xFF0000FFu);
+    EXPECT_EQ(pixels[7], 0xFF00FF00u);
+    // Tinted half transparent, clipped to the last two pixels.
+    std::fill(std::begin(pixels) + 4, std::end(pixels), 0xFF000000u);
+    engine::raster::blit(target, prepared, 0, 1, {2, 1, 2, 1}, {255, 255, 255, 128});
+    EXPECT_EQ(pixels[5], 0xFF000000u);
+    EXPECT_EQ(pixels[6], 0xFF000080u);
+    EXPECT_EQ(pixels[7], 0xFF008000u);
+}
+
+TEST(SoftwareRasterTest, ScaledPicturesAreResampledOnceToTheirPixels) {
+    Image image(2, 1);
+    const uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    std::copy(std::begin(rgba), std::end(rgba), image.rgba.begin());
+    const auto nearest = engine::raster::prepare(image, {0, 0, 2, 1}, 4, 2, false);
+    ASSERT_EQ(nearest.pixels.size(), 8u);
+    EXPECT_EQ(nearest.pixels[1], 0xFFFF0000u);
+    EXPECT_EQ(nearest.pixels[2], 0xFF0000FFu);
+    EXPECT_TRUE(nearest.allOpaque);
+    const auto linear = engine::raster::prepare(image, {0, 0, 2, 1}, 4, 1, true);
+    EXPECT_EQ(linear.pixels[0], 0xFFFF0000u);  // the edges keep their colour
+    EXPECT_EQ(linear.pixels[3], 0xFF0000FFu);
+    EXPECT_EQ((linear.pixels[1] >> 16) & 0xFF, 191u);  // a quarter of the way to blue
+}
+
+}  // namespace
