@@ -1,3 +1,4 @@
+#include <cctype>
 #include <set>
 
 #include "engine/base/Log.h"
@@ -70,11 +71,24 @@ void emailLogin(ServerContext& context, const httplib::Request& req, httplib::Re
         replyBadRequest(res, "email and password must be encrypted values");
         return;
     }
+    std::string account = *email;
+    for (char& c : account) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const auto now = LoginThrottle::Clock::now();
+    if (const int wait = context.logins.secondsToWait(account, req.remote_addr, now); wait > 0) {
+        replyError(res, 429, "too_many_attempts",
+                   "Слишком много неудачных попыток входа. Попробуйте позже.");
+        res.set_header("Retry-After", std::to_string(wait));
+        return;
+    }
     const auto user = context.accounts.checkPassword(*email, *password);
     if (!user) {
+        context.logins.recordFailure(account, req.remote_addr, now);
         replyError(res, 200, "bad_login", "Неверный e-mail или пароль");
         return;
     }
+    context.logins.recordSuccess(account);
     startSession(context, res, *user);
 }
 

@@ -27,7 +27,7 @@ UserRecord userFromRow(const Database::Row& row) {
 }  // namespace
 
 AccountStore::AccountStore(Database& db, int passwordIterations)
-    : db_(db), passwordIterations_(passwordIterations) {}
+    : db_(db), passwordIterations_(passwordIterations), unknownSalt_(randomHex(16)) {}
 
 bool AccountStore::seedAccounts() {
     struct Seed {
@@ -98,6 +98,9 @@ std::optional<UserRecord> AccountStore::checkPassword(const std::string& email,
         "SELECT password_hash, password_salt, password_iterations FROM users WHERE email = ?",
         {email});
     if (!rows || rows->empty()) {
+        // The same work as for a known address, so that the reply's time tells nobody which
+        // addresses have an account.
+        pbkdf2Hex(password, unknownSalt_, passwordIterations_);
         return std::nullopt;
     }
     const auto& row = rows->front();

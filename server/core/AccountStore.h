@@ -32,7 +32,7 @@ public:
     std::optional<UserRecord> createUser(const std::string& email, const std::string& password,
                                          const std::string& name, bool isAdmin, bool notConfirm);
     std::optional<UserRecord> findByEmail(const std::string& email);
-    // The user when the password is right.
+    // The user when the password is right. An unknown address costs as much as a known one.
     std::optional<UserRecord> checkPassword(const std::string& email, const std::string& password);
 
     std::optional<UserRecord> findSocial(const std::string& network, const std::string& identity);
@@ -56,6 +56,7 @@ private:
 
     Database& db_;
     int passwordIterations_;
+    std::string unknownSalt_;  // hashed against for unknown addresses
 };
 
 }  // namespace server

@@ -33,6 +33,7 @@ struct ContentServer::Impl {
     AccountStore accounts{db, settings.passwordIterations};
     ProgressStore progress{db};
     MessageStore messages{db};
+    LoginThrottle logins;
     std::unique_ptr<HttpServer> http;
     std::unique_ptr<ServerContext> context;
     int port = -1;
@@ -101,7 +102,7 @@ bool ContentServer::start(std::string& error) {
         return false;
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
-                                      s.faults, mediaRoot, mediaBase, secure});
+                                      s.faults, mediaRoot, mediaBase, secure, s.logins});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials.
         engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);

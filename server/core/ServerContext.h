@@ -3,6 +3,7 @@
 #include "server/core/AccountStore.h"
 #include "server/core/ContentStore.h"
 #include "server/core/FaultInjector.h"
+#include "server/core/LoginThrottle.h"
 #include "server/core/MessageStore.h"
 #include "server/core/ProgressStore.h"
 #include "server/core/ServerSettings.h"
@@ -20,6 +21,7 @@ struct ServerContext {
     std::string mediaRoot;  // canonical path of the media folder
     std::string publicUrl;  // base of links the server hands out (media, mailed links)
     bool secure = false;    // serving HTTPS: cookies get "Secure"
+    LoginThrottle& logins;
 };
 
 }  // namespace server

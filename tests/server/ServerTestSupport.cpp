@@ -211,6 +211,11 @@ void HttpClient::setTimeout(std::chrono::milliseconds limit) {
                      static_cast<long>(limit.count()));
 }
 
+void HttpClient::setSourceAddress(const std::string& address) {
+    source_ = "host!" + address;
+    curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_INTERFACE, source_.c_str());
+}
+
 void HttpClient::trustCertificate(const std::string& certPath) {
     curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_CAINFO, certPath.c_str());
 }

@@ -78,6 +78,9 @@ public:
     HttpReply get(const std::string& url, const std::vector<std::string>& headers = {});
     // The bound of each whole transfer (30 s unless set).
     void setTimeout(std::chrono::milliseconds limit);
+    // Connect from this local address (e.g. "127.0.0.2": every 127.x address is loopback), so
+    // that the server sees another client.
+    void setSourceAddress(const std::string& address);
     // Trust this certificate (PEM) for HTTPS; verification stays on.
     void trustCertificate(const std::string& certPath);
     struct Part {
@@ -94,6 +97,7 @@ private:
     HttpReply perform(const std::vector<std::string>& headers);
 
     void* curl_;
+    std::string source_;
 };
 
 // The values the app puts in queries, made the way the app makes them (OpenSSL EVP
