@@ -206,6 +206,8 @@ void LessonTrainingScene::restart() {
     errors = 0;
     itemIndex = 0;
     finished = false;
+    storeInt("_errors", 0);
+    storeInt("_index", 0);
     if (progress) {
         progress->reset();
     }

@@ -93,17 +93,31 @@ void readIfPresent(const Value& d, const char* key, std::string& out) {
     }
 }
 
-// Right options go to the front (so they end up in reverse order of appearance) and are
-// counted; wrong ones are appended.
-void addOption(Zintra& z, bool right, std::string option, std::string rightVoice) {
-    if (right) {
-        z.answers.insert(z.answers.begin(), std::move(option));
-        z.rightVoices.insert(z.rightVoices.begin(), std::move(rightVoice));
-        ++z.rightCount;
-    } else {
-        z.answers.push_back(std::move(option));
+// The options of a choice as they are read: right options end up first, in reverse order of
+// their appearance, then the wrong ones in order.
+struct ChoiceOptions {
+    std::vector<std::string> right;
+    std::vector<std::string> rightVoices;
+    std::vector<std::string> rightImages;
+    std::vector<std::string> wrong;
+
+    void add(bool isRight, std::string option, std::string rightVoice) {
+        if (isRight) {
+            right.push_back(std::move(option));
+            rightVoices.push_back(std::move(rightVoice));
+        } else {
+            wrong.push_back(std::move(option));
+        }
     }
-}
+    void into(Zintra& z) {
+        z.isChoice = true;
+        z.rightCount = static_cast<int>(right.size());
+        z.answers.assign(right.rbegin(), right.rend());
+        z.answers.insert(z.answers.end(), wrong.begin(), wrong.end());
+        z.rightVoices.assign(rightVoices.rbegin(), rightVoices.rend());
+        z.answerImages.assign(rightImages.rbegin(), rightImages.rend());
+    }
+};
 
 Zintra readAssembly(const Value& d, bool withPicture) {
     Zintra z;
@@ -122,15 +136,16 @@ Zintra readAssembly(const Value& d, bool withPicture) {
 // (picture options); "is_right" must be the literal true.
 Zintra readMediaChoice(const Value& d, bool soundOptions) {
     Zintra z;
-    z.isChoice = true;
+    ChoiceOptions options;
     const std::string itemVoice = stringOf(d, "voice_url");
     for (const Value& answer : listOf(d, "answers")) {
         const bool right = isTrue(at(answer, "is_right"));
-        addOption(z, right, stringOf(answer, soundOptions ? "voice_url" : "image_url"), itemVoice);
+        options.add(right, stringOf(answer, soundOptions ? "voice_url" : "image_url"), itemVoice);
         if (right && soundOptions) {
-            z.answerImages.insert(z.answerImages.begin(), stringOf(answer, "image_url"));
+            options.rightImages.push_back(stringOf(answer, "image_url"));
         }
     }
+    options.into(z);
     if (soundOptions) {
         z.image = stringOf(d, "image_url");
     } else {
@@ -142,11 +157,12 @@ Zintra readMediaChoice(const Value& d, bool soundOptions) {
 // Text options; "is_right" must be the integer 1.
 Zintra readTextChoice(const Value& d) {
     Zintra z;
-    z.isChoice = true;
+    ChoiceOptions options;
     for (const Value& answer : listOf(d, "answers")) {
-        addOption(z, isOne(at(answer, "is_right")), stringOf(answer, "text"),
-                  stringOf(answer, "voice_url"));
+        options.add(isOne(at(answer, "is_right")), stringOf(answer, "text"),
+                    stringOf(answer, "voice_url"));
     }
+    options.into(z);
     z.clues = stringsOf(d, "clues");
     return z;
 }

@@ -1,5 +1,6 @@
 #include "training/TrainingView.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "api/ZintraStringUtils.h"
@@ -182,7 +183,8 @@ void TrainingView::addBigText(const std::string& text) {
     }
     auto row = TrainingNode::create();
     addChild(row, kRowZ);
-    rows.insert(rows.begin(), row);
+    rows.push_back(row);
+    std::rotate(rows.begin(), rows.end() - 1, rows.end());
     row->AddNode(shown);
     updatePositionsAndSize();
 }

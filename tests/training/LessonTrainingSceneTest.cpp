@@ -204,6 +204,8 @@ TEST_F(LessonTrainingSceneTest, LeftGradedRunResumesOrRestarts) {
     EXPECT_EQ(screen->getErrors(), 0);
     EXPECT_EQ(screen->getProgress()->getCurrent(), 0);
     EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 1 из 6: 1");
+    EXPECT_EQ(stored("_index", 0), 0);
+    EXPECT_EQ(stored("_errors", 0), 0);
 }
 
 TEST_F(LessonTrainingSceneTest, StoredPlaceIsCheckedBeforeUse) {
