@@ -16,6 +16,7 @@
 #include "media/AudioPlayer.h"
 #include "media/MurmurHash2.h"
 #include "progress/LessonHelper.h"
+#include "training/LessonEndView.h"
 #include "training/TrainingItemReader.h"
 #include "training/ZintraButtonList.h"
 
@@ -395,7 +396,7 @@ void LessonTrainingScene::finishList() {
     if (kovo) {
         kovo->correct();
     }
-    LessonHelper::synchLessonProgress(knowledge.id, trainingRank(errors, itemCount()));
+    LessonHelper::synchLessonProgress(knowledge.id, LessonEndView::rankOf(errors, itemCount()));
     if (mode == 0) {
         continueButton = ZintraButton::create("Продолжить обучение");
         if (continueButton) {
@@ -409,7 +410,10 @@ void LessonTrainingScene::finishList() {
         }
         return;
     }
-    // The graded end: the lesson results.
+    if (auto results = LessonEndView::create()) {
+        results->setErrors(errors, itemCount());
+        SceneManager::showPopup(results);
+    }
 }
 
 void LessonTrainingScene::openFeedback() {

@@ -455,10 +455,3 @@ bool isTrainingItemFinishable(const TrainingItemContent& content) {
     }
     return std::visit([](const auto& record) { return finishable(record); }, content.record);
 }
-
-float trainingRank(int errors, int items) {
-    if (items <= 0) {
-        return 1.0f;
-    }
-    return 1.0f - static_cast<float>(errors) / static_cast<float>(items);
-}

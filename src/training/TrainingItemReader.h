@@ -58,7 +58,3 @@ bool isTrainingCardBuilt(TrainingCardKind kind);
 // a phrase needs a gap after each of its pieces; a translation an accepted answer; matching a
 // left side and a tile; listening its button or a right word. Unread items are not.
 bool isTrainingItemFinishable(const TrainingItemContent& content);
-
-// The `rank` of a finished knowledge: the share of items answered without error, 1 − errors ÷
-// items in single precision; 1.0 for a knowledge without items.
-float trainingRank(int errors, int items);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
 #include "progress/SynchProgressManager.h"
+#include "training/LessonEndView.h"
 #include "training/ZintraButtonList.h"
 
 namespace {
@@ -166,6 +168,9 @@ TEST_F(LessonTrainingSceneTest, LastKnowledgeCountsErrorsAndSyncsItsRank) {
     EXPECT_EQ(LessonHelper::getKnowledgeIndex(kCourse, kLessonId), 2);
     EXPECT_EQ(stored("_index", 1), 10);
     EXPECT_EQ(stored("_errors", 1), 3);
+    // The lesson results take over.
+    engine().advanceSeconds(1);
+    EXPECT_NE(findText(*SceneManager::getMainScene(), "Ошибок: 3 из 10"), nullptr);
 }
 
 TEST_F(LessonTrainingSceneTest, LeftGradedRunResumesOrRestarts) {
@@ -336,6 +341,14 @@ TEST_F(LessonTrainingSceneTest, StoredKeysOfDifferentRunsDiffer) {
               LessonTrainingScene::storageKey("c", 11, 2, 5));
     EXPECT_EQ(LessonTrainingScene::storageKey("c", 1, 2, 5),
               LessonTrainingScene::storageKey("c", 1, 2, 5));
+}
+
+TEST(LessonTrainingRankTest, ShareOfItemsWithoutErrorAndOneForNoItems) {
+    EXPECT_FLOAT_EQ(LessonEndView::rankOf(3, 10), 0.7f);
+    EXPECT_EQ(LessonEndView::rankOf(0, 4), 1.0f);
+    EXPECT_EQ(LessonEndView::rankOf(0, 0), 1.0f);
+    EXPECT_FALSE(std::isnan(LessonEndView::rankOf(0, 0)));
+    EXPECT_EQ(LessonEndView::rankOf(1, 10), 1.0f - 1.0f / 10.0f);
 }
 
 }  // namespace

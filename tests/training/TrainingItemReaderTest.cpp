@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -453,14 +452,6 @@ TEST(TrainingItemReaderTest, Finishability) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data);
         EXPECT_EQ(isTrainingItemFinishable(readTrainingItem(item(c.type, c.data))), c.finishable);
     }
-}
-
-TEST(TrainingItemReaderTest, RankOfAKnowledge) {
-    EXPECT_FLOAT_EQ(trainingRank(3, 10), 0.7f);
-    EXPECT_EQ(trainingRank(0, 4), 1.0f);
-    EXPECT_EQ(trainingRank(0, 0), 1.0f);
-    EXPECT_FALSE(std::isnan(trainingRank(0, 0)));
-    EXPECT_EQ(trainingRank(1, 10), 1.0f - 1.0f / 10.0f);
 }
 
 }  // namespace
