@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/image/Image.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/video/PlaybackClock.h"
@@ -77,6 +78,7 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
     : options_(std::move(options)), executableDir_(folderOf(executablePath)) {}
 
 DesktopApp::~DesktopApp() {
+    engine::ScreenCapture::setCapturer(nullptr);
     app_.reset();
     // The download worker stops and is joined here, while everything it reports to still lives.
     HttpRequestProgress::destroyInstance();
@@ -338,6 +340,14 @@ int DesktopApp::run() {
         director.setFrameRenderer([this](engine::Scene& scene) { view_->drawScene(scene); });
     }
     startHost(headless);
+    // The app's screen captures: the scene drawn now into the view's renderer and saved.
+    engine::ScreenCapture::setCapturer(
+        [this](const std::string& path, engine::ScreenCapture::Done done) {
+            view_->getRenderer().captureScreen(path, std::move(done));
+            if (engine::Scene* scene = engine::Director::getInstance().getRunningScene()) {
+                view_->drawScene(*scene);
+            }
+        });
     const bool tour = headless && !options_.frames && options_.script.empty();
     if (!showFirstScene()) {
         return 2;

@@ -13,6 +13,8 @@
 #include "catalogue/CourseQuickSelect.h"
 #include "catalogue/LessonList.h"
 #include "catalogue/MainIntroView.h"
+#include "feedback/FeedbackView.h"
+#include "lesson/LessonVideoScene.h"
 #include "training/LessonTrainingScene.h"
 
 namespace {
@@ -29,6 +31,7 @@ void add(SceneType type) {
 void ScreenRegistry::registerAll() {
     // One line per screen, grouped by folder (bottom floor first), for example:
     //   add<LessonList>(SceneType::LessonList);
+    add<FeedbackView>(SceneType::FeedbackView);
     add<MainLoginScene>(SceneType::MainLoginScene);
     add<LoginEmailScene>(SceneType::LoginEmailScene);
     add<LoginRegistrationScene>(SceneType::LoginRegistrationScene);
@@ -36,6 +39,7 @@ void ScreenRegistry::registerAll() {
     add<ProfileScene>(SceneType::ProfileScene);
     add<ZintraLicense>(SceneType::ZintraLicense);
     add<LessonTrainingScene>(SceneType::LessonTrainingScene);
+    add<LessonVideoScene>(SceneType::LessonVideoScene);
     add<MainIntroView>(SceneType::MainIntroView);
     add<CourseQuickSelect>(SceneType::CourseQuickSelect);
     add<CourseListScene>(SceneType::CourseListScene);

@@ -19,8 +19,24 @@ VideoRect VideoBackend::displayRect(float boxWidth, float boxHeight) const {
     return {(boxWidth - width) / 2, (boxHeight - height) / 2, width, height};
 }
 
+namespace {
+
+std::function<std::unique_ptr<VideoBackend>()>& backendFactory() {
+    static std::function<std::unique_ptr<VideoBackend>()> factory;
+    return factory;
+}
+
+}  // namespace
+
 std::unique_ptr<VideoBackend> createVideoBackend() {
+    if (const auto& factory = backendFactory()) {
+        return factory();
+    }
     return std::make_unique<GstVideoBackend>();
+}
+
+void setVideoBackendFactory(std::function<std::unique_ptr<VideoBackend>()> factory) {
+    backendFactory() = std::move(factory);
 }
 
 }  // namespace engine

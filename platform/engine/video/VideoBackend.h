@@ -94,4 +94,8 @@ private:
 
 std::unique_ptr<VideoBackend> createVideoBackend();
 
+// Replaces what `createVideoBackend()` makes (tests install a scripted backend); an empty
+// function restores the GStreamer backend. Main thread.
+void setVideoBackendFactory(std::function<std::unique_ptr<VideoBackend>()> factory);
+
 }  // namespace engine

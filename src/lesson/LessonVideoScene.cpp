@@ -1,0 +1,509 @@
+#include "lesson/LessonVideoScene.h"
+
+#include <algorithm>
+
+#include "api/ApiManager.h"
+#include "app/SceneManager.h"
+#include "app/ScreenConfig.h"
+#include "engine/base/MainThread.h"
+#include "engine/text/Label.h"
+#include "feedback/FeedbackView.h"
+#include "lesson/KnowledgeWordPopup.h"
+#include "mascot/KovoAnimationHelper.h"
+#include "media/LessonDownloader.h"
+#include "progress/LessonHelper.h"
+#include "ui/NodeUtils.h"
+#include "ui/TopProgress.h"
+#include "ui/Utils.h"
+
+namespace {
+
+using TouchEventType = engine::Widget::TouchEventType;
+
+const engine::Color3B kBlue{5, 170, 239};
+const engine::Color3B kWhite{255, 255, 255};
+const engine::Color4B kVideoBackdrop{20, 20, 20, 255};
+constexpr float kMargin = 100;
+// Below the video: the board texts and the buttons.
+constexpr float kLowerPartMinimum = 400;
+
+std::string withoutOneSpaceAtEachEnd(std::string word) {
+    if (!word.empty() && word.front() == ' ') {
+        word.erase(0, 1);
+    }
+    if (!word.empty() && word.back() == ' ') {
+        word.pop_back();
+    }
+    return word;
+}
+
+}  // namespace
+
+engine::RefPtr<LessonVideoScene> LessonVideoScene::create(SceneType type) {
+    return createScene<LessonVideoScene>(type);
+}
+
+std::string LessonVideoScene::mainButtonTitle(bool testOrExam, bool lastKnowledge, bool hasTests) {
+    if (testOrExam) {
+        return "Начать экзамен";
+    }
+    if (lastKnowledge) {
+        return "Начать тест";
+    }
+    return hasTests ? "Тренироваться" : "Продолжить";
+}
+
+std::string LessonVideoScene::videoUrlOf(const LessonKnowledge& knowledge, bool lowResolution) {
+    return lowResolution && !knowledge.video_url_low.empty() ? knowledge.video_url_low
+                                                             : knowledge.video_url;
+}
+
+void LessonVideoScene::initUI() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    courseKey = LessonHelper::getCurrentCourseKEY();
+    lessonId = LessonHelper::getCurrentLessonID(courseKey);
+    // Taken now, so that a failed fetch cannot carry it to another lesson.
+    atTest = LessonHelper::_test_flag;
+    LessonHelper::_test_flag = false;
+
+    const int theme = LessonHelper::getCurrentCategoryN(courseKey);
+    const CourseInfo* course = ApiManager::getInstance()->findCourseInfo(courseKey);
+    entry = CourseBlockLesson();
+    if (course != nullptr && theme >= 0 && static_cast<size_t>(theme) < course->blocks.size()) {
+        for (const CourseBlockLesson& candidate : course->blocks[theme].lessons) {
+            if (candidate.lesson_id == lessonId) {
+                entry = candidate;
+            }
+        }
+    }
+    if (entry.lesson_id == -1) {
+        entry = LessonHelper::getLesson(courseKey, lessonId);
+    }
+    const bool graded = entry.is_test != 0 || entry.isTest || entry.isExam;
+    std::string title = graded ? "Экзамен " : "Урок ";
+    title += entry.lesson_id == -1 ? "" : entry.num + ": " + entry.lesson_name;
+    initTopPanelWithFeedbackAndBack(kBlue, title, kWhite, [this] { openFeedback(); });
+
+    const engine::Size size = getContentSize();
+    contentTop = size.height;
+    videoSize = {size.width, std::min(size.height - kLowerPartMinimum, size.width * 9 / 16)};
+    whiteLayer =
+        engine::LayerColor::create({255, 255, 255, 255}, size.width, contentTop - videoSize.height);
+    addChild(whiteLayer);
+
+    scheduleUpdate();
+    startDownloadLesson();
+}
+
+void LessonVideoScene::startDownloadLesson() {
+    showLoader();
+    // The request holds the screen; a reply after it left the tree does nothing.
+    engine::RefPtr<LessonVideoScene> self(this);
+    ApiManager::getInstance()->requestLesson(
+        std::to_string(lessonId),
+        [self] {
+            if (self->isAlive()) {
+                self->finishDownloadLesson();
+            }
+        },
+        [self] {
+            if (self->isAlive()) {
+                self->removeLoader();
+                self->showDisconnect();
+            }
+        });
+}
+
+void LessonVideoScene::finishDownloadLesson() {
+    if (mainButton) {
+        return;  // built already
+    }
+    lesson = ApiManager::getInstance()->getLessonInfo(lessonId);
+    if (lesson.id == -1) {
+        removeLoader();
+        showDisconnect();
+        return;
+    }
+    if (lesson.knowledges.empty()) {
+        removeLoader();
+        showEmptyLesson();
+        return;
+    }
+    const int count = static_cast<int>(lesson.knowledges.size());
+    knowledgeIndex =
+        atTest ? count - 1 : LessonHelper::getCurrentKnowledgeIndex(courseKey, lessonId);
+    if (knowledgeIndex < 0 || knowledgeIndex >= count) {
+        knowledgeIndex = 0;
+    }
+    knowledge = lesson.knowledges[static_cast<size_t>(knowledgeIndex)];
+    buildKnowledge();
+}
+
+bool LessonVideoScene::isTestOrExam() const {
+    return lesson.is_test != 0 || lesson.isTest || lesson.isExam;
+}
+
+bool LessonVideoScene::isLastKnowledge() const {
+    return knowledgeIndex + 1 == static_cast<int>(lesson.knowledges.size());
+}
+
+void LessonVideoScene::buildKnowledge() {
+    const engine::Size size = getContentSize();
+    const float s = ScreenConfig::getScaledpi();
+    float videoTop = contentTop;
+    if (!isTestOrExam()) {
+        if (auto progress =
+                TopProgress::create(TopProgress::KnowledgeSteps,
+                                    static_cast<int>(lesson.knowledges.size()), knowledgeIndex)) {
+            progress->setAnchorPoint({0, 1});
+            progress->setPosition(0, contentTop);
+            addChild(progress, 2);
+            videoTop -= TopProgress::kHeight;
+        }
+    }
+    // The mascot's sheets for the trainings that follow.
+    KovoAnimationHelper::cacheAnimations(
+        isTestOrExam()      ? KovoAnimationHelper::KovoAnimationTestLesson
+        : isLastKnowledge() ? KovoAnimationHelper::KovoAnimationLastKnowledge
+                            : KovoAnimationHelper::KovoAnimationOrdinary);
+    const float whiteTop = videoTop - videoSize.height;
+    whiteLayer->setContentSize({size.width, whiteTop});
+
+    mainButton = ZintraButton::create(
+        mainButtonTitle(isTestOrExam(), isLastKnowledge(), !knowledge.tests.empty()));
+    if (mainButton) {
+        mainButton->setContentSize({size.width - 2 * kMargin, mainButton->getContentSize().height});
+        mainButton->setAnchorPoint({0.5f, 0});
+        mainButton->setPosition(size.width / 2, kMargin);
+        mainButton->addTouchEventListener([this](engine::Ref*, TouchEventType type) {
+            if (type == TouchEventType::ENDED) {
+                startTraining();
+            }
+        });
+        whiteLayer->addChild(mainButton, 1);
+    }
+    const float areaBottom =
+        kMargin + (mainButton ? mainButton->getContentSize().height : 0) + kMargin;
+    boardArea = ScrollViewWithBar::create();
+    boardArea->setDirection(engine::ScrollView::Direction::VERTICAL);
+    boardArea->setBounceEnabled(false);
+    boardArea->setAnchorPoint({0, 0});
+    boardArea->setPosition(0, areaBottom);
+    const engine::Size areaSize(size.width, std::max(0.0f, whiteTop - areaBottom));
+    boardArea->setContentSize(areaSize);
+    boardArea->setInnerContainerSize(areaSize);
+    whiteLayer->addChild(boardArea);
+
+    if (ApiManager::getInstance()->userInfo.is_admin) {
+        skipButton = ZintraButton::create("SKIP");
+        if (skipButton) {
+            skipButton->setAnchorPoint({1, 0.5f});
+            skipButton->setPosition(size.width - kMargin, 400);
+            skipButton->addTouchEventListener([this](engine::Ref*, TouchEventType type) {
+                if (type == TouchEventType::ENDED) {
+                    skipTraining();
+                }
+            });
+            addChild(skipButton, 3);
+        }
+    }
+
+    addBoardText(knowledge.board_text1, static_cast<int>(110 * s),
+                 knowledge.board_text1_appear_sec);
+    addBoardText(knowledge.board_text2, static_cast<int>(70 * s), knowledge.board_text2_appear_sec);
+    addBoardText(knowledge.board_text3, static_cast<int>(40 * s), knowledge.board_text3_appear_sec);
+    boardArea->jumpToTop();
+
+    addVideo(videoTop);
+
+    ApiManager* api = ApiManager::getInstance();
+    const std::string document = api->getLessonData(lessonId);
+    if (!document.empty()) {
+        LessonDownloader::getInstance()->downloadLessonContent(lessonId, document);
+    }
+    LessonHelper::setStartedLessonID(courseKey, lessonId);
+}
+
+void LessonVideoScene::showEmptyLesson() {
+    const engine::Size size = getContentSize();
+    auto label = engine::Label::createWithSystemFont("В этом уроке пока нет материалов", "SegoeUI",
+                                                     50 * ScreenConfig::getScaledpi() * 0.85f);
+    if (label) {
+        label->setTextColor({50, 50, 50, 255});
+        label->setWidth(size.width - 2 * kMargin);
+        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        label->setPosition(size.width / 2, size.height / 2);
+        addChild(label, 2);
+    }
+}
+
+void LessonVideoScene::addVideo(float top) {
+    if (auto backdrop =
+            engine::LayerColor::create(kVideoBackdrop, videoSize.width, videoSize.height)) {
+        backdrop->setPosition(0, top - videoSize.height);
+        addChild(backdrop);
+    }
+    videoUrl = videoUrlOf(knowledge, ScreenConfig::isLowres());
+    videoPlayer = engine::VideoPlayer::create();
+    if (!videoPlayer) {
+        return;
+    }
+    videoPlayer->setKeepAspectRatioEnabled(true);
+    videoPlayer->setAnchorPoint({0, 1});
+    videoPlayer->setContentSize(videoSize);
+    videoPlayer->setPosition(0, top);
+    engine::WeakPtr<LessonVideoScene> weak(this);
+    videoPlayer->addEventListener([weak](engine::Ref*, engine::VideoPlayer::EventType event) {
+        auto screen = weak.lock();
+        if (!screen || !screen->isAlive()) {
+            return;
+        }
+        using Event = engine::VideoPlayer::EventType;
+        if (event == Event::STOPPED || event == Event::COMPLETED) {
+            if (screen->restartButton) {
+                screen->restartButton->setVisible(true);
+            }
+            screen->resetVideoSource();
+        }
+    });
+    addChild(videoPlayer, 1);
+    resetVideoSource();
+    videoPlayer->play();
+
+    videoButton = NodeUtils::createAlphaButton(videoSize, {0, 1});
+    if (videoButton) {
+        videoButton->setPosition(0, top);
+        videoButton->setEnabled(false);
+        videoButton->addTouchEventListener([this](engine::Ref*, TouchEventType type) {
+            if (type == TouchEventType::ENDED) {
+                if (restartButton) {
+                    restartButton->setVisible(false);
+                }
+                toggleVideo();
+            }
+        });
+        addChild(videoButton, 2);
+    }
+    restartButton =
+        engine::Button::create("buttons/video_restart.png", "buttons/video_restart.png");
+    if (restartButton) {
+        restartButton->setAnchorPoint({0, 0});
+        restartButton->setPosition(50, top - videoSize.height + 50);
+        restartButton->setVisible(false);
+        restartButton->addTouchEventListener([this](engine::Ref*, TouchEventType type) {
+            if (type == TouchEventType::ENDED) {
+                toggleVideo();
+                restartButton->setVisible(false);
+            }
+        });
+        addChild(restartButton, 3);
+    }
+}
+
+void LessonVideoScene::resetVideoSource() {
+    if (!videoPlayer) {
+        return;
+    }
+    const std::string stored =
+        LessonDownloader::getInstance()->getContentFullPath(lessonId, videoUrl);
+    videoSource = stored.empty() ? videoUrl : stored;
+    if (stored.empty()) {
+        videoPlayer->setURL(videoUrl);
+    } else {
+        videoPlayer->setFileName(stored);
+    }
+}
+
+void LessonVideoScene::toggleVideo() {
+    if (!videoPlayer) {
+        return;
+    }
+    if (videoPlayer->isPlaying()) {
+        videoPlayer->pause();
+    } else {
+        videoPlayer->play();
+    }
+}
+
+void LessonVideoScene::addBoardText(const std::string& text, int fontSize, float showAfterSec) {
+    if (text.empty() || !boardArea) {
+        return;
+    }
+    auto label = ZintraLabel::create();
+    if (!label) {
+        return;
+    }
+    label->setAnchorPoint({0, 0});
+    label->settextfont(text, fontSize);
+    label->setContentSize({boardArea->getContentSize().width - 2 * kMargin, 0});
+    label->formatText();
+    label->setzeroOpacity();
+    engine::WeakPtr<LessonVideoScene> weak(this);
+    label->setInteractive([weak](const std::string& word) {
+        if (auto screen = weak.lock(); screen && screen->isAlive()) {
+            screen->onBoardWordTapped(word);
+        }
+    });
+    // Unseen and untouchable until its second comes.
+    label->setVisible(false);
+    label->setTouchEnabled(false);
+
+    engine::Size inner = boardArea->getInnerContainer()->getContentSize();
+    boardStackHeight += label->getContentSize().height;
+    float bottom = inner.height - boardStackHeight;
+    if (bottom < 0) {
+        const float excess = -bottom;
+        inner.height += excess;
+        boardArea->setInnerContainerSize(inner);
+        for (BoardText& board : boardTexts) {
+            board.label->setPositionY(board.label->getPosition().y + excess);
+        }
+        bottom = 0;
+    }
+    label->setPosition(kMargin, bottom);
+    boardArea->addChild(label);
+    boardTexts.push_back({label, showAfterSec, false});
+}
+
+void LessonVideoScene::showBoardText(float seconds) {
+    for (BoardText& board : boardTexts) {
+        if (!board.shown && board.showAfterSec < seconds) {
+            board.label->setVisible(true);
+            board.label->fadeIn();
+            board.label->setTouchEnabled(true);
+            board.shown = true;
+        }
+    }
+}
+
+void LessonVideoScene::update(float dt) {
+    TeacherBaseScene::update(dt);
+    if (!videoPlayer || !videoPlayer->isPlaying()) {
+        return;
+    }
+    const float seconds = static_cast<float>(videoPlayer->getCurrentTimeMs()) / 1000.0f;
+    if (!videoStarted) {
+        // Seen playing: the first picture moves.
+        if (seconds <= 0) {
+            return;
+        }
+        videoStarted = true;
+        if (videoButton) {
+            videoButton->setEnabled(true);
+        }
+        removeLoader();
+    }
+    showBoardText(seconds);
+}
+
+void LessonVideoScene::showDisconnect() {
+    if (disconnectLayout) {
+        disconnectLayout->removeFromParent();
+    }
+    engine::WeakPtr<LessonVideoScene> weak(this);
+    auto block = NodeUtils::createDisconnectLayout(
+        getContentSize(),
+        [weak] {
+            if (auto screen = weak.lock(); screen && screen->isAlive()) {
+                screen->disconnectLayout = nullptr;
+                screen->startDownloadLesson();
+            }
+        },
+        false, {0, 0, 0}, {100, 100, 100}, kBlue);
+    if (!block) {
+        return;
+    }
+    block->setAnchorPoint({0, 0});
+    block->setPosition(0, kMargin);
+    addChild(block, 4);
+    disconnectLayout = block;
+}
+
+void LessonVideoScene::onBoardWordTapped(const std::string& word) {
+    if (Utils::existRuLetters(word)) {
+        return;
+    }
+    const std::string cleaned = withoutOneSpaceAtEachEnd(Utils::clearString(word));
+    if (cleaned.empty()) {
+        return;
+    }
+    if (videoPlayer) {
+        videoPlayer->pause();
+    }
+    if (auto popup = KnowledgeWordPopup::create()) {
+        SceneManager::showPopup(popup);
+        popup->initWordContent(lessonId, cleaned);
+    }
+}
+
+void LessonVideoScene::leaveTo(int index, SceneType type) {
+    LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, index);
+    SceneManager::replaceScene(type);
+}
+
+void LessonVideoScene::startTraining() {
+    if (lesson.knowledges.empty()) {
+        return;
+    }
+    const int next = (knowledgeIndex + 1) % static_cast<int>(lesson.knowledges.size());
+    if (knowledge.tests.empty()) {
+        leaveTo(next, SceneType::LessonVideoScene);
+    } else {
+        leaveTo(knowledgeIndex, SceneType::LessonTrainingScene);
+    }
+}
+
+void LessonVideoScene::skipTraining() {
+    if (lesson.knowledges.empty()) {
+        return;
+    }
+    leaveTo((knowledgeIndex + 1) % static_cast<int>(lesson.knowledges.size()),
+            SceneType::LessonVideoScene);
+}
+
+void LessonVideoScene::openFeedback() {
+    if (FeedbackView::isShown()) {
+        return;  // one form at a time, also while it slides in
+    }
+    auto view = FeedbackView::create(SceneType::FeedbackView);
+    if (!view) {
+        return;
+    }
+    const bool wasPlaying = videoPlayer && videoPlayer->isPlaying();
+    if (videoPlayer) {
+        videoPlayer->pause();
+    }
+    view->isFromVideo = true;
+    view->atomId = knowledge.id;
+    engine::WeakPtr<LessonVideoScene> weak(this);
+    view->close_callback = [weak, wasPlaying] {
+        auto screen = weak.lock();
+        if (screen && screen->isAlive() && wasPlaying && screen->videoPlayer) {
+            screen->videoPlayer->play();
+        }
+    };
+    SceneManager::showSceneFromBottom(view, 1);
+}
+
+void LessonVideoScene::back() {
+    TeacherBaseScene::back();
+    SceneManager::replaceScene(SceneType::LessonList);
+}
+
+void LessonVideoScene::onExit() {
+    leftTree = true;
+    TeacherBaseScene::onExit();
+}
+
+void LessonVideoScene::applicationDidEnterBackground() {
+    if (videoPlayer) {
+        videoPlayer->pause();
+    }
+}
+
+void LessonVideoScene::applicationWillEnterForeground() {
+    if (videoPlayer) {
+        resetVideoSource();
+        videoPlayer->play();
+    }
+}
