@@ -34,6 +34,7 @@ struct ContentServer::Impl {
     ProgressStore progress{db};
     MessageStore messages{db};
     LoginThrottle logins;
+    ScreenshotStore screenshots;
     std::unique_ptr<HttpServer> http;
     std::unique_ptr<ServerContext> context;
     int port = -1;
@@ -63,6 +64,11 @@ bool ContentServer::start(std::string& error) {
     std::string dbError;
     if (!s.db.open(s.options.dbPath, dbError)) {
         error = "cannot open the database " + s.options.dbPath + ": " + dbError;
+        return false;
+    }
+    // Beside the database: "zintra-server.sqlite-screenshots/".
+    if (!s.screenshots.open(s.options.dbPath + "-screenshots",
+                            s.settings.screenshotStorageMegabytes * 1024 * 1024, error)) {
         return false;
     }
     if (!s.accounts.seedAccounts()) {
@@ -102,7 +108,8 @@ bool ContentServer::start(std::string& error) {
         return false;
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
-                                      s.faults, mediaRoot, mediaBase, secure, s.logins});
+                                      s.faults, mediaRoot, mediaBase, secure, s.logins,
+                                      s.screenshots});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials.
         engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);

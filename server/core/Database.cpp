@@ -74,7 +74,8 @@ CREATE TABLE IF NOT EXISTS feedback (
     type TEXT NOT NULL,
     platform TEXT NOT NULL,
     screenshot BLOB,
-    created_at INTEGER NOT NULL
+    created_at INTEGER NOT NULL,
+    screenshot_file TEXT
 );
 )sql";
 
@@ -198,12 +199,12 @@ bool Database::open(const std::string& path, std::string& error) {
         close();
         return false;
     }
-    // Databases made before mails had a text lack the column.
-    const auto columns =
-        query("SELECT name FROM pragma_table_info('outbox') WHERE name = 'body'", {});
-    if (!columns || (columns->empty() &&
-                     !execute("ALTER TABLE outbox ADD COLUMN body TEXT NOT NULL DEFAULT ''"))) {
-        error = "cannot update the outbox table";
+    // Databases made before mails had a text lack that column; those made before screenshots
+    // became files (ScreenshotStore.h) lack screenshot_file (their screenshots stay in
+    // the screenshot column).
+    if (!ensureColumn("outbox", "body", "TEXT NOT NULL DEFAULT ''") ||
+        !ensureColumn("feedback", "screenshot_file", "TEXT")) {
+        error = "cannot update the tables";
         close();
         return false;
     }
@@ -212,6 +213,14 @@ bool Database::open(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool Database::ensureColumn(const std::string& table, const std::string& column,
+                            const std::string& definition) {
+    const auto found =
+        query("SELECT name FROM pragma_table_info(?) WHERE name = ?", {table, column});
+    return found && (!found->empty() ||
+                     execute("ALTER TABLE " + table + " ADD COLUMN " + column + " " + definition));
 }
 
 bool Database::migrate(std::string& error) {

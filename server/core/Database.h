@@ -79,6 +79,9 @@ public:
 private:
     void close();
     bool migrate(std::string& error);
+    // Adds a column that tables made by an earlier server lack (names are this file's own).
+    bool ensureColumn(const std::string& table, const std::string& column,
+                      const std::string& definition);
     std::unique_ptr<Connection> takeReader();
 
     std::string path_;

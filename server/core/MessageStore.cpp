@@ -11,15 +11,15 @@ bool MessageStore::addOutgoingMail(const std::string& kind, const std::string& e
 bool MessageStore::addFeedback(std::optional<int64_t> userId, const std::string& email,
                                const std::string& text, const std::string& type,
                                const std::string& platform,
-                               const std::optional<std::string>& screenshot) {
-    Database::Value picture = nullptr;
-    if (screenshot) {
-        picture = Database::Blob{*screenshot};
+                               const std::optional<std::string>& screenshotFile) {
+    Database::Value file = nullptr;
+    if (screenshotFile) {
+        file = *screenshotFile;
     }
     return db_.execute(
-        "INSERT INTO feedback (user_id, email, text, type, platform, screenshot, created_at) "
+        "INSERT INTO feedback (user_id, email, text, type, platform, screenshot_file, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {Database::optionalId(userId), email, text, type, platform, picture, Database::unixNow()});
+        {Database::optionalId(userId), email, text, type, platform, file, Database::unixNow()});
 }
 
 }  // namespace server

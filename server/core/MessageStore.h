@@ -9,8 +9,8 @@
 namespace server {
 
 // The mails the server sends (kept in the outbox table: this server has no mail transport;
-// they hold one-time links, never a password) and the feedback messages with their
-// screenshots. Any thread.
+// they hold one-time links, never a password) and the feedback messages with the file names of
+// their screenshots (ScreenshotStore.h). Any thread.
 class MessageStore {
 public:
     explicit MessageStore(Database& db) : db_(db) {}
@@ -20,7 +20,7 @@ public:
                          const std::string& body);
     bool addFeedback(std::optional<int64_t> userId, const std::string& email,
                      const std::string& text, const std::string& type, const std::string& platform,
-                     const std::optional<std::string>& screenshot);
+                     const std::optional<std::string>& screenshotFile);
 
 private:
     Database& db_;

@@ -38,10 +38,11 @@ void dropMidBody(httplib::Response& res) {
         });
 }
 
-void runHandler(const RouteHandler& handler, const httplib::Request& req, httplib::Response& res,
-                const FaultInjector::Decision& decision) {
+// Runs a handler; one that throws answers 500 with a JSON error.
+void runHandler(const httplib::Request& req, httplib::Response& res,
+                const std::function<void()>& handler) {
     try {
-        handler(req, res, decision);
+        handler();
     } catch (const std::exception& e) {
         engine::logf("server: %s %s failed: %s", req.method.c_str(), req.path.c_str(), e.what());
         res = httplib::Response();
@@ -53,40 +54,59 @@ void runHandler(const RouteHandler& handler, const httplib::Request& req, httpli
     }
 }
 
+// The fault injector's decision for one request of `routeName`, around `handle`.
+void serveWithFaults(ServerContext& context, const std::string& routeName,
+                     const httplib::Request& req, httplib::Response& res,
+                     const std::function<void(const FaultInjector::Decision&)>& handle) {
+    const FaultInjector::Decision decision = context.faults.decide(routeName);
+    if (decision.delayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(decision.delayMs));
+    }
+    switch (decision.outcome) {
+        case FaultInjector::Outcome::ServerError:
+            res.status = 500;
+            res.set_content(kServerErrorPage, "text/html; charset=utf-8");
+            return;
+        case FaultInjector::Outcome::HtmlPage:
+            res.status = 200;
+            res.set_content(kHtmlErrorPage, "text/html; charset=utf-8");
+            return;
+        default:
+            break;
+    }
+    runHandler(req, res, [&] { handle(decision); });
+    if (decision.outcome == FaultInjector::Outcome::Truncate) {
+        res.body.resize(res.body.size() / 2);
+    } else if (decision.outcome == FaultInjector::Outcome::Drop) {
+        dropMidBody(res);
+    }
+}
+
 }  // namespace
 
 void addRoute(httplib::Server& http, ServerContext& context, Method method,
               const std::string& pattern, const std::string& routeName, RouteHandler handler) {
     auto wrapped = [&context, routeName, handler = std::move(handler)](const httplib::Request& req,
                                                                        httplib::Response& res) {
-        const FaultInjector::Decision decision = context.faults.decide(routeName);
-        if (decision.delayMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(decision.delayMs));
-        }
-        switch (decision.outcome) {
-            case FaultInjector::Outcome::ServerError:
-                res.status = 500;
-                res.set_content(kServerErrorPage, "text/html; charset=utf-8");
-                return;
-            case FaultInjector::Outcome::HtmlPage:
-                res.status = 200;
-                res.set_content(kHtmlErrorPage, "text/html; charset=utf-8");
-                return;
-            default:
-                break;
-        }
-        runHandler(handler, req, res, decision);
-        if (decision.outcome == FaultInjector::Outcome::Truncate) {
-            res.body.resize(res.body.size() / 2);
-        } else if (decision.outcome == FaultInjector::Outcome::Drop) {
-            dropMidBody(res);
-        }
+        serveWithFaults(context, routeName, req, res, [&](const FaultInjector::Decision& decision) {
+            handler(req, res, decision);
+        });
     };
     if (method == Method::Get) {
         http.Get(pattern, wrapped);
     } else {
         http.Post(pattern, wrapped);
     }
+}
+
+void addUploadRoute(httplib::Server& http, ServerContext& context, const std::string& path,
+                    UploadHandler handler) {
+    http.Post(path, [&context, path, handler = std::move(handler)](
+                        const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& reader) {
+        serveWithFaults(context, path, req, res,
+                        [&](const FaultInjector::Decision&) { handler(req, res, reader); });
+    });
 }
 
 void addGetRoute(httplib::Server& http, ServerContext& context, const std::string& path,

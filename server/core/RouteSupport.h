@@ -21,6 +21,13 @@ enum class Method { Get, Post };
 void addRoute(httplib::Server& http, ServerContext& context, Method method,
               const std::string& pattern, const std::string& routeName, RouteHandler handler);
 
+// A POST route whose body the handler reads as it arrives (multipart parts through `reader`),
+// named by its path; faults as for `addRoute`.
+using UploadHandler = std::function<void(const httplib::Request&, httplib::Response&,
+                                         const httplib::ContentReader& reader)>;
+void addUploadRoute(httplib::Server& http, ServerContext& context, const std::string& path,
+                    UploadHandler handler);
+
 // The common case: a GET route named by its path whose handler needs no fault decision.
 using ContextHandler = void (*)(ServerContext&, const httplib::Request&, httplib::Response&);
 void addGetRoute(httplib::Server& http, ServerContext& context, const std::string& path,

@@ -6,6 +6,7 @@
 #include "server/core/LoginThrottle.h"
 #include "server/core/MessageStore.h"
 #include "server/core/ProgressStore.h"
+#include "server/core/ScreenshotStore.h"
 #include "server/core/ServerSettings.h"
 
 namespace server {
@@ -22,6 +23,7 @@ struct ServerContext {
     std::string publicUrl;  // base of links the server hands out (media, mailed links)
     bool secure = false;    // serving HTTPS: cookies get "Secure"
     LoginThrottle& logins;
+    ScreenshotStore& screenshots;
 };
 
 }  // namespace server

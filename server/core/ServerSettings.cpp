@@ -36,6 +36,12 @@ bool loadServerSettings(const ServerOptions& options, ServerSettings& settings,
     settings.passwordIterations = store.getInt("server_password_iterations", 100000);
     settings.requestTimeoutSeconds = store.getInt("server_request_timeout", 10);
     settings.keepAliveSeconds = store.getInt("server_keep_alive_timeout", 5);
+    const int screenshotMegabytes = store.getInt("server_screenshot_storage_mb", 512);
+    if (screenshotMegabytes < 0) {
+        error = "the setting server_screenshot_storage_mb must not be negative";
+        return false;
+    }
+    settings.screenshotStorageMegabytes = static_cast<uint64_t>(screenshotMegabytes);
     if (settings.encryptionKey.size() != 32) {
         error = "the setting encryption_key must hold 32 bytes";
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "server/core/ServerOptions.h"
@@ -22,6 +23,8 @@ struct ServerSettings {
     int requestTimeoutSeconds = 10;  // "server_request_timeout"
     // Seconds an idle keep-alive connection stays open (it holds no worker meanwhile).
     int keepAliveSeconds = 5;  // "server_keep_alive_timeout"
+    // All feedback screenshots together (files beside the database).
+    uint64_t screenshotStorageMegabytes = 512;  // "server_screenshot_storage_mb"
 };
 
 // Reads the settings file of `options` (a missing default file leaves the product defaults),

@@ -1,6 +1,9 @@
 #include "EndpointTest.h"
 #include "server/core/Database.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace server_testing {
 namespace {
 
@@ -19,12 +22,20 @@ protected:
         return http_.postMultipart(url("/api/feedback/feedback.php" + statsString()), parts);
     }
 
+    // The stored messages; the last column is the screenshot's file name (null without one).
     std::vector<server::Database::Row> storedFeedback() {
         server::Database db;
         std::string error;
         EXPECT_TRUE(db.open(course_.dbPath(), error)) << error;
-        return db.query("SELECT email, text, type, platform, screenshot FROM feedback", {})
+        return db.query("SELECT email, text, type, platform, screenshot_file FROM feedback", {})
             .value_or(std::vector<server::Database::Row>());
+    }
+    std::string screenshotFile(const server::Database::Value& name) {
+        std::ifstream in(course_.dbPath() + "-screenshots/" + server::Database::asText(name),
+                         std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
     }
 };
 
@@ -39,7 +50,7 @@ TEST_F(FeedbackEndpointTest, StoresTheMessageWithItsScreenshot) {
     EXPECT_EQ(server::Database::asText(rows[0][1]), "Не работает звук");
     EXPECT_EQ(server::Database::asText(rows[0][2]), "teacher");
     EXPECT_EQ(server::Database::asText(rows[0][3]), "Pixel 7\nЮзер не залогинен \n");
-    EXPECT_EQ(server::Database::asText(rows[0][4]), png);
+    EXPECT_EQ(screenshotFile(rows[0][4]), png);
 }
 
 TEST_F(FeedbackEndpointTest, AMessageWithoutScreenshotIsStoredToo) {

@@ -9,7 +9,8 @@ namespace server_testing {
 // one at a time, pipelined requests, malformed heads. Every wait has a bound.
 class RawClient {
 public:
-    explicit RawClient(int port);
+    // `sourceAddress`: connect from this loopback address (e.g. "127.0.0.2"), as another client.
+    explicit RawClient(int port, const std::string& sourceAddress = "");
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
