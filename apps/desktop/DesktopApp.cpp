@@ -287,7 +287,12 @@ int DesktopApp::playScript(const std::string& path, const std::string& shotsFold
     runFrames(2);  // the first scene is laid out and drawn
     ScriptRunner runner(std::move(*steps),
                         {[this](int frames) { runFrames(frames); },
-                         [this](const std::string& file) { return saveScreenshot(file); }},
+                         [this](const std::string& file) { return saveScreenshot(file); },
+                         [this](int place) {
+                             if (host_) {
+                                 host_->queueAlertAnswer(place);
+                             }
+                         }},
                         shotsFolder);
     return runner.run() ? 0 : 1;
 }

@@ -33,9 +33,10 @@ const char* DesktopOptions::usage() {
            "  --set KEY=VALUE                override a build setting (zintra.conf)\n"
            "  --help                         this text\n"
            "Script steps, one a line: tap \"text\" | tap X Y | swipe X1 Y1 X2 Y2 |\n"
-           "  type \"text\" | back | wait SECONDS | wait \"text\" | expect \"text\" |\n"
-           "  screenshot FILE"
-           "   (# starts a comment)\n"
+           "  type \"text\" | back | alert N | wait SECONDS | wait \"text\" | expect \"text\" |\n"
+           "  message \"text\" | screenshot FILE   (# starts a comment)\n"
+           "  alert N: the next alert is answered with caption N (1 to 3); wait \"text\" and\n"
+           "  message \"text\": frames run until the text shows on screen or in a message box\n"
            "Without a display, and without --frames or --script, zintra plays its built-in\n"
            "tour headless and writes a screenshot per step.\n";
 }

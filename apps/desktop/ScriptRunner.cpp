@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "SceneTexts.h"
+#include "engine/app/Application.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -114,6 +115,16 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
         } else if (word == "back") {
             ok = rest.empty();
             step.kind = Step::Kind::Back;
+        } else if (word == "alert") {
+            double place = -1;
+            ok = number(rest, place) && (place == 0 || place == 1 || place == 2 || place == 3);
+            step.kind = Step::Kind::Alert;
+            step.place = static_cast<int>(place);
+        } else if (word == "message") {
+            auto t = quoted(rest);
+            ok = t.has_value();
+            step.kind = Step::Kind::Message;
+            step.text = t.value_or("");
         } else if (word == "wait") {
             if (auto t = quoted(rest)) {
                 step.kind = Step::Kind::WaitFor;
@@ -144,6 +155,14 @@ ScriptRunner::ScriptRunner(std::vector<Step> steps, Hooks hooks, std::string scr
     if (!folder_.empty() && folder_.back() != '/') {
         folder_ += '/';
     }
+    engine::Application::getInstance().setMessageBoxHandler(
+        [this](const std::string& text, const std::string& title) {
+            messages_.push_back(title + ": " + text);
+        });
+}
+
+ScriptRunner::~ScriptRunner() {
+    engine::Application::getInstance().setMessageBoxHandler(nullptr);
 }
 
 bool ScriptRunner::run() {
@@ -163,6 +182,27 @@ bool ScriptRunner::fail(const Step& step, const std::string& why) {
         scene ? scene_texts::visibleTexts(*scene) : std::vector<scene_texts::VisibleText>();
     engine::logf("Script: line %d failed: %s", step.line, why.c_str());
     engine::logf("Script: visible texts: %s", scene_texts::describe(texts).c_str());
+    return false;
+}
+
+bool ScriptRunner::runUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + kWaitForLimit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        hooks_.runFrames(1);
+    }
+    return true;
+}
+
+bool ScriptRunner::takeMessage(const std::string& text) {
+    for (auto it = messages_.begin(); it != messages_.end(); ++it) {
+        if (it->find(text) != std::string::npos) {
+            messages_.erase(it);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -218,16 +258,22 @@ bool ScriptRunner::play(const Step& step) {
         case Step::Kind::Wait:
             hooks_.runFrames(std::max(1, static_cast<int>(std::ceil(step.seconds * 60 - 1e-9))));
             return true;
-        case Step::Kind::WaitFor: {
-            const auto limit = std::chrono::steady_clock::now() + kWaitForLimit;
-            while (!visible(step.text)) {
-                if (std::chrono::steady_clock::now() > limit) {
-                    return fail(step, "text \"" + step.text + "\" did not appear");
-                }
-                hooks_.runFrames(1);
+        case Step::Kind::WaitFor:
+            if (!runUntil([&] { return visible(step.text); })) {
+                return fail(step, "text \"" + step.text + "\" did not appear");
             }
             return true;
-        }
+        case Step::Kind::Message:
+            if (!runUntil([&] { return takeMessage(step.text); })) {
+                return fail(step, "no message box with \"" + step.text + "\"");
+            }
+            return true;
+        case Step::Kind::Alert:
+            if (!hooks_.answerNextAlert) {
+                return fail(step, "alerts cannot be answered here");
+            }
+            hooks_.answerNextAlert(step.place);
+            return true;
         case Step::Kind::Expect:
             if (!visible(step.text)) {
                 return fail(step, "expected text \"" + step.text + "\" is not visible");

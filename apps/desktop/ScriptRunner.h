@@ -13,13 +13,18 @@
 //   swipe X1 Y1 X2 Y2  drag a finger from one point to the other over 0.25 s
 //   type "text"      type into the focused edit box
 //   back             the back key
+//   alert N          the next native alert is answered with its caption N (1 to 3; 0 closes it
+//                    without a button), as no person can answer it
 //   wait SECONDS     let that much engine time pass
 //   wait "text"      run frames until that text is visible (fails after 30 s of real time,
 //                    for texts that come after a reply of the server)
 //   expect "text"    fail unless that text is visible
+//   message "text"   run frames until a message box containing that text has been shown
+//                    (since the script started; each box answers one step); 30 s at most
 //   screenshot FILE  save the current frame (relative names: in the screenshot folder)
-// Blank lines and lines starting with "#" are skipped. Every step is logged; a failing step
-// logs the texts on screen and stops the script. Main thread.
+// While the script plays, message boxes are not shown (nobody could close them): they are
+// logged and kept for `message` steps. Blank lines and lines starting with "#" are skipped. Every
+// step is logged; a failing step logs the texts on screen and stops the script. Main thread.
 class ScriptRunner {
 public:
     struct Step {
@@ -29,15 +34,18 @@ public:
             Swipe,
             Type,
             Back,
+            Alert,
             Wait,
             WaitFor,
             Expect,
+            Message,
             Screenshot
         } kind;
         std::string text;
         engine::Vec2 point;
         engine::Vec2 to;  // where a swipe ends
         double seconds = 0;
+        int place = 0;  // the caption that answers an alert
         int line = 0;
         std::string source;  // the line as written
     };
@@ -45,12 +53,16 @@ public:
     struct Hooks {
         std::function<void(int frames)> runFrames;  // frames of 1/60 s engine time each
         std::function<bool(const std::string& path)> saveScreenshot;
+        std::function<void(int place)> answerNextAlert;  // may be empty: the step then fails
     };
 
     // Nothing (and `error` naming the line) when a line is not a step.
     static std::optional<std::vector<Step>> parse(const std::string& text, std::string& error);
 
     ScriptRunner(std::vector<Step> steps, Hooks hooks, std::string screenshotFolder);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
     // Plays every step; false at the first failure.
     bool run();
     // Screenshots written so far (full paths).
@@ -61,9 +73,14 @@ private:
     bool fail(const Step& step, const std::string& why);
     // Whether `text` is visible in the running scene.
     static bool visible(const std::string& text);
+    // Takes the first message box shown whose title or text contains `text`.
+    bool takeMessage(const std::string& text);
+    // Runs frames until `done` holds; false after 30 s of real time.
+    bool runUntil(const std::function<bool()>& done);
 
     std::vector<Step> steps_;
     Hooks hooks_;
     std::string folder_;
     std::vector<std::string> screenshots_;
+    std::vector<std::string> messages_;  // "title: text" of each box shown
 };
