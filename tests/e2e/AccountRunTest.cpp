@@ -99,9 +99,10 @@ protected:
     // Plays `steps` in zintra against the server; its exit code, its output in `log`.
     int run(const std::string& steps) {
         engine::FileSystem::getInstance().writeStringToFile(steps, dir.file("steps.txt"));
-        testing_support::ChildProcess app({ZINTRA_APP, "--headless", "--data-dir", dataDir(),
-                                           "--server", server.url(), "--script",
-                                           dir.file("steps.txt"), "--shots", dir.path()});
+        testing_support::ChildProcess app(
+            {ZINTRA_APP, "--headless", "--data-dir", dataDir(), "--server", server.url(),
+             "--script", dir.file("steps.txt"), "--shots", dir.path()},
+            testing_support::ChildProcess::Stderr::WithStdout);
         if (!app.started()) {
             return -1;
         }

@@ -13,8 +13,12 @@ namespace testing_support {
 // The child is killed (SIGKILL) and reaped on destruction if it still runs.
 class ChildProcess {
 public:
+    // Where the child's standard error goes: the test's own, or the pipe with standard output
+    // (for a child that logs to standard error).
+    enum class Stderr { Inherit, WithStdout };
+
     // `argv[0]` is the program's path.
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    explicit ChildProcess(const std::vector<std::string>& argv, Stderr stderrTo = Stderr::Inherit);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
