@@ -1,0 +1,138 @@
+// training_next_item: on the training screen of a knowledge of many assembly items, the time
+// from the answer of one item to the first frame drawn with the next card (the old card
+// dropped, the new one read, built and laid out, the frame rendered). The baseline is one
+// steady frame of the same screen, rendered by the same software renderer.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "api/ApiManager.h"
+#include "app/SceneManager.h"
+#include "app/ScreenConfig.h"
+#include "engine/base/BuildSettings.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/SettingsStore.h"
+#include "host/scripted/ScriptedHost.h"
+#include "media/AudioPlayer.h"
+#include "media/LessonDownloader.h"
+#include "progress/LessonHelper.h"
+#include "progress/SynchProgressManager.h"
+#include "support/EngineHarness.h"
+#include "support/TempDir.h"
+#include "training/LessonTrainingScene.h"
+
+namespace {
+
+constexpr int kLesson = 901;
+constexpr int kItems = 400;
+
+std::string lessonDocument() {
+    std::string tests;
+    for (int i = 0; i < kItems; ++i) {
+        tests += std::string(i == 0 ? "" : ",") + "{\"id\":\"" + std::to_string(i + 1) +
+                 "\",\"type\":\"zintras\",\"question\":\"Соберите фразу из слов\",\"data\":"
+                 "{\"zintras\":[{\"phrase\":[\"Good\",\"morning,\",\"Anna!\",\"How\",\"are\","
+                 "\"you?\"],\"translate\":\"Доброе утро, Анна! Как дела?\"}]}}";
+    }
+    return "{\"id\":\"901\",\"num\":\"1\",\"lesson_name\":\"Привет\",\"knowledges\":["
+           "{\"id\":\"9011\",\"test\":[" +
+           tests + "]},{\"id\":\"9012\",\"test\":[]}]}";
+}
+
+// The app's shell on a headless engine with a manual clock, the build's resources, a fresh
+// writable folder and the scripted host, showing the training screen with a renderer.
+class TrainingScreen {
+public:
+    TrainingScreen() : harness(engine::DeviceProfile::phone()) {
+        engine::setLogToStderr(false);  // requests to the absent server fail, each with a line
+        auto& files = engine::FileSystem::getInstance();
+        files.setWritablePath(dir.path());
+        files.setResourceRoot(ZINTRA_BINARY_DIR "/resources/");
+        files.setSearchPaths({"assets", "login_res"});
+        engine::SettingsStore::destroyInstance();
+        engine::BuildSettings::getInstance().clear();
+        engine::BuildSettings::getInstance().set("production_base_url", "http://127.0.0.1:1");
+        ApiManager::destroyInstance();
+        host::setHost(&scripted);
+        scripted.setVersions("1.0.0", "12");
+        ScreenConfig::initScreenParameters();
+        SceneManager::initBaseScene();
+        SceneManager::registerSceneCreator(SceneType::LessonTrainingScene,
+                                           [](SceneType t) -> engine::RefPtr<TeacherBaseScene> {
+                                               return LessonTrainingScene::create(t);
+                                           });
+        auto* api = ApiManager::getInstance();
+        api->saveLessonData(lessonDocument(), kLesson);
+        api->requestLesson(
+            std::to_string(kLesson), [] {}, [] {});
+        LessonHelper::setCurrentCourseKEY("class1");
+        LessonHelper::setCurrentLessonID("class1", kLesson);
+        LessonHelper::setCurrentKnowledgeIndex("class1", kLesson, 0);
+        const engine::DeviceProfile phone = engine::DeviceProfile::phone();
+        renderer = engine::Renderer::create(phone.widthPixels, phone.heightPixels,
+                                            harness.director().getDesignScale());
+        harness.director().setFrameRenderer([this](engine::Scene& scene) {
+            renderer->renderScene(scene, {255, 255, 255, 255});
+        });
+        open();
+    }
+    ~TrainingScreen() {
+        harness.director().setFrameRenderer(nullptr);
+        SceneManager::reset();
+        SceneManager::registerSceneCreator(SceneType::LessonTrainingScene, nullptr);
+        AudioPlayer::releaseAll();
+        SynchProgressManager::destroyInstance();
+        LessonDownloader::destroyInstance();
+        ApiManager::destroyInstance();
+        engine::SettingsStore::destroyInstance();
+        host::setHost(nullptr);
+        engine::setLogToStderr(true);
+    }
+
+    // A fresh run from the first item, drawn once and past its first slot's delay.
+    void open() {
+        SceneManager::replaceScene(SceneType::LessonTrainingScene);
+        screen = dynamic_cast<LessonTrainingScene*>(SceneManager::getCurrScene());
+        harness.advanceSeconds(0.6);
+    }
+    // One frame of the engine, drawn.
+    void frame() { harness.advanceFrames(1); }
+
+    testing_support::TempDir dir;
+    testing_support::EngineHarness harness;
+    host::ScriptedHost scripted;
+    std::unique_ptr<engine::Renderer> renderer;
+    LessonTrainingScene* screen = nullptr;
+};
+
+void training_next_item_baseline(benchmark::State& state) {
+    TrainingScreen app;
+    app.frame();
+    for (auto _ : state) {
+        app.frame();
+    }
+}
+
+void training_next_item_ours(benchmark::State& state) {
+    TrainingScreen app;
+    app.frame();
+    for (auto _ : state) {
+        if (app.screen->getItemIndex() + 1 >= kItems) {
+            state.PauseTiming();
+            engine::SettingsStore::getInstance().wipe();
+            app.open();
+            app.frame();
+            state.ResumeTiming();
+        }
+        app.screen->trainingDoneAfterAutoreplay(true);
+        app.frame();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(training_next_item_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(training_next_item_ours)->Unit(benchmark::kMillisecond);
