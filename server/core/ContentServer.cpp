@@ -10,6 +10,7 @@
 #include "server/core/ContentStore.h"
 #include "server/core/Database.h"
 #include "server/core/FaultInjector.h"
+#include "server/core/LogText.h"
 #include "server/core/MessageStore.h"
 #include "server/core/ProgressStore.h"
 #include "server/core/Routes.h"
@@ -111,8 +112,9 @@ bool ContentServer::start(std::string& error) {
                                       s.faults, mediaRoot, mediaBase, secure, s.logins,
                                       s.screenshots});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        // The path only: queries carry encrypted credentials.
-        engine::logf("server: %s %s %d", req.method.c_str(), req.path.c_str(), res.status);
+        // The path only: queries carry encrypted credentials. Outside text is escaped.
+        engine::logf("server: %s %s %d", logText(req.method).c_str(), logText(req.path).c_str(),
+                     res.status);
     });
     registerContentRoutes(*s.http, *s.context);
     registerProgressRoutes(*s.http, *s.context);

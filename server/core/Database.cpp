@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/base/Log.h"
+#include "server/core/LogText.h"
 
 namespace server {
 
@@ -124,7 +125,8 @@ std::optional<std::vector<Database::Row>> runStatement(Database::Connection& con
     sqlite3_stmt*& statement = connection.statements[sql];
     if (!statement &&
         sqlite3_prepare_v2(connection.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        engine::logf("database: cannot prepare a statement: %s", sqlite3_errmsg(connection.db));
+        engine::logf("database: cannot prepare a statement: %s",
+                     logText(sqlite3_errmsg(connection.db)).c_str());
         connection.statements.erase(sql);
         return std::nullopt;
     }
@@ -144,7 +146,8 @@ std::optional<std::vector<Database::Row>> runStatement(Database::Connection& con
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (step != SQLITE_DONE) {
-        engine::logf("database: a statement failed: %s", sqlite3_errmsg(connection.db));
+        engine::logf("database: a statement failed: %s",
+                     logText(sqlite3_errmsg(connection.db)).c_str());
         return std::nullopt;
     }
     return rows;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "server/core/LogText.h"
 
 namespace server {
 
@@ -44,11 +45,13 @@ void runHandler(const httplib::Request& req, httplib::Response& res,
     try {
         handler();
     } catch (const std::exception& e) {
-        engine::logf("server: %s %s failed: %s", req.method.c_str(), req.path.c_str(), e.what());
+        engine::logf("server: %s %s failed: %s", logText(req.method).c_str(),
+                     logText(req.path).c_str(), logText(e.what()).c_str());
         res = httplib::Response();
         replyError(res, 500, "internal_error", "Внутренняя ошибка сервера");
     } catch (...) {
-        engine::logf("server: %s %s failed", req.method.c_str(), req.path.c_str());
+        engine::logf("server: %s %s failed", logText(req.method).c_str(),
+                     logText(req.path).c_str());
         res = httplib::Response();
         replyError(res, 500, "internal_error", "Внутренняя ошибка сервера");
     }

@@ -61,6 +61,30 @@ TEST(ServerBinaryTest, PrintsTheReadyLineServesAndLogsNoSecrets) {
     }
 }
 
+TEST(ServerBinaryTest, OutsideTextIsLoggedEscaped) {
+    CourseFixture course;
+    const std::string logPath = course.root() + "stderr.txt";
+    testing_support::ChildProcess process(serverWithLog(
+        {"--port", "0", "--content", course.root(), "--db", course.dbPath()}, logPath));
+    const std::string line = process.readLine();
+    ASSERT_EQ(line.rfind(kReadyPrefix, 0), 0u) << line;
+    const std::string url = line.substr(std::string("listening on ").size());
+    HttpClient http;
+    EXPECT_EQ(http.get(url + "/api/x%0aserver:%20GET%20/forged%20200%0d%1b[2J").status, 404);
+    EXPECT_TRUE(testing_support::runMainThreadUntil([&] {
+        return readFile(logPath).find("server: GET /api/x") != std::string::npos;
+    })) << readFile(logPath);
+    process.kill();
+
+    const std::string log = readFile(logPath);
+    EXPECT_NE(log.find("server: GET /api/x\\x0aserver: GET /forged 200\\x0d\\x1b[2J 404"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\nserver: GET /forged"), std::string::npos);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find('\r'), std::string::npos);
+}
+
 TEST(ServerBinaryTest, RefusesBadOptionsWithoutAReadyLine) {
     CourseFixture course;
     const std::vector<std::vector<std::string>> cases = {

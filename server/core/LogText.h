@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace server {
+
+// `text` made safe for a one-line log entry: control characters (C0, DEL and the C1 range),
+// bytes that are not UTF-8 and the backslash are written as "\xNN" ("\\" for the backslash), so
+// that outside text (a decoded path, a header) can neither start a forged line nor send a
+// terminal escape. Other UTF-8 text, Russian included, stays as it is.
+std::string logText(std::string_view text);
+
+}  // namespace server

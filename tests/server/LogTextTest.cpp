@@ -1,0 +1,34 @@
+#include "server/core/LogText.h"
+
+#include <gtest/gtest.h>
+
+namespace server_testing {
+namespace {
+
+TEST(LogTextTest, EscapesWhatCouldForgeALineOrDriveATerminal) {
+    struct Case {
+        std::string in;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"/api/teacher/get_level.php", "/api/teacher/get_level.php"},
+        {"/x\nserver: GET /forged 200", "/x\\x0aserver: GET /forged 200"},
+        {"a\r\tb", "a\\x0d\\x09b"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\x0aslash", "back\\\\x0aslash"},
+        {"/слово/ü/😀", "/слово/ü/😀"},
+        {"c1 \xc2\x9b[31m", "c1 \\xc2\\x9b[31m"},
+        {"bad \xff\xc3", "bad \\xff\\xc3"},
+        {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xc0\\xaf \\xe0\\x80\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(server::logText(c.in), c.want);
+    }
+}
+
+}  // namespace
+}  // namespace server_testing
