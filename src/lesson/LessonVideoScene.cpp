@@ -12,6 +12,7 @@
 #include "mascot/KovoAnimationHelper.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
+#include "training/LessonEndView.h"
 #include "ui/NodeUtils.h"
 #include "ui/TopProgress.h"
 #include "ui/Utils.h"
@@ -446,10 +447,26 @@ void LessonVideoScene::startTraining() {
         return;
     }
     const int next = (knowledgeIndex + 1) % static_cast<int>(lesson.knowledges.size());
-    if (knowledge.tests.empty()) {
+    if (knowledge.tests.empty() && isLastKnowledge()) {
+        finishLesson();
+    } else if (knowledge.tests.empty()) {
         leaveTo(next, SceneType::LessonVideoScene);
     } else {
         leaveTo(knowledgeIndex, SceneType::LessonTrainingScene);
+    }
+}
+
+void LessonVideoScene::finishLesson() {
+    const int count = static_cast<int>(lesson.knowledges.size());
+    LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, 0);
+    LessonHelper::setKnowledgeIndex(courseKey, lessonId, count);
+    LessonHelper::synchLessonProgress(knowledge.id, LessonEndView::rankOf(0, 0));
+    if (videoPlayer) {
+        videoPlayer->pause();
+    }
+    if (auto results = LessonEndView::create()) {
+        results->setErrors(0, 0);
+        SceneManager::showPopup(results);
     }
 }
 

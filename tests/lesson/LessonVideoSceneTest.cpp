@@ -1,0 +1,436 @@
+#include "lesson/LessonVideoScene.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <functional>
+#include <string>
+
+#include "ScreenTestEnvironment.h"
+#include "ScriptedVideoBackend.h"
+#include "api/ApiManager.h"
+#include "app/SceneManager.h"
+#include "engine/storage/FileSystem.h"
+#include "feedback/FeedbackView.h"
+#include "lesson/KnowledgeWordPopup.h"
+#include "media/LessonDownloader.h"
+#include "progress/LessonHelper.h"
+#include "support/Wait.h"
+#include "training/LessonEndView.h"
+#include "ui/TopProgress.h"
+
+namespace {
+
+using Document = rapidjson::Document;
+
+std::string catalogFile(const std::string& name) {
+    return engine::FileSystem::getInstance().getStringFromFile(
+        ZINTRA_BINARY_DIR "/content/catalog/" + name);
+}
+
+// The lesson video screen on the sample course's documents, taken from the API client's
+// cache (no server answers), with a video backend the test drives.
+class LessonVideoSceneTest : public ScreenTestEnvironment {
+protected:
+    void SetUp() override {
+        ScreenTestEnvironment::SetUp();
+        buildBaseScene();
+    }
+
+    // Makes `lessonId` of theme `theme` of "class1" current, its document edited by `edit`.
+    void useLesson(int theme, int lessonId, const std::function<void(Document&)>& edit = {}) {
+        ApiManager* api = ApiManager::getInstance();
+        api->saveCourseData(catalogFile("levels/class1.json"), "class1");
+        api->requestCourse(
+            "class1", [] {}, [] {});
+        Document lesson;
+        lesson.Parse(catalogFile("lessons/" + std::to_string(lessonId) + ".json").c_str());
+        ASSERT_TRUE(lesson.IsObject());
+        if (edit) {
+            edit(lesson);
+        }
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        lesson.Accept(writer);
+        api->saveLessonData(text.GetString(), lessonId);
+        LessonHelper::setCurrentCourseKEY("class1");
+        LessonHelper::setCurrentCategoryN("class1", theme);
+        LessonHelper::setCurrentLessonID("class1", lessonId);
+    }
+
+    LessonVideoScene* open() {
+        SceneManager::replaceScene(SceneType::LessonVideoScene);
+        engine().advanceFrames(2);
+        return dynamic_cast<LessonVideoScene*>(SceneManager::getCurrScene());
+    }
+
+    // The video plays at `ms`: one frame later the screen has seen it.
+    void playAt(int64_t ms) {
+        ASSERT_NE(ScriptedVideoBackend::latest(), nullptr);
+        ScriptedVideoBackend::latest()->setPosition(ms);
+        engine().advanceFrames(1);
+    }
+
+    static rapidjson::Value& knowledgeOf(Document& lesson, size_t index) {
+        return lesson["knowledges"][static_cast<rapidjson::SizeType>(index)];
+    }
+    static void setText(Document& lesson, size_t index, const char* key, const std::string& text) {
+        knowledgeOf(lesson, index)[key].SetString(
+            text.c_str(), static_cast<rapidjson::SizeType>(text.size()), lesson.GetAllocator());
+    }
+    static void dropTests(Document& lesson, size_t index) {
+        knowledgeOf(lesson, index)["test"].SetArray();
+    }
+
+    static bool loaderShown(const engine::Node& screen) {
+        return screen.findDescendant(
+                   [](const engine::Node& node) { return node.getName() == "loader"; }) != nullptr;
+    }
+
+    // Until the failed fetch (a real socket) has shown the no-network block.
+    static bool showsDisconnect(const engine::Node& screen) {
+        return testing_support::runMainThreadUntil(
+            [&] { return findText(screen, "Нет сети") != nullptr; });
+    }
+
+    // The centre of a word of a board text: of its first text run.
+    static engine::Vec2 wordCentre(const CustomZintraLabel& word) {
+        return centreOf(*word.node->getChildren().front());
+    }
+
+    static size_t countPopups() {
+        size_t count = 0;
+        for (const auto& child : SceneManager::getMainScene()->getChildren()) {
+            count += dynamic_cast<ZintraBasePopup*>(child.get()) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+
+    ScriptedVideoBackend::Installer videos;
+};
+
+TEST_F(LessonVideoSceneTest, BoardTextsAppearStrictlyAfterTheirSecondAndStackWithoutGaps) {
+    useLesson(0, 101, [](Document& lesson) {
+        setText(lesson, 0, "board_text1", "<c1>Hello!</c1> — Привет!");
+        knowledgeOf(lesson, 0)["board_text1_appear_sec"].SetDouble(0.0);
+        setText(lesson, 0, "board_text2", "");
+        setText(lesson, 0, "board_text3", "<c1>Bye!</c1> — Пока!");
+        knowledgeOf(lesson, 0)["board_text3_appear_sec"].SetDouble(2.0);
+    });
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const auto& texts = screen->getBoardTexts();
+    ASSERT_EQ(texts.size(), 2u);  // the empty second text makes nothing
+    // Text 3 directly under text 1, both from the area's top with the left margin.
+    const float innerHeight = screen->getBoardArea()->getInnerContainer()->getContentSize().height;
+    EXPECT_FLOAT_EQ(texts[0].label->getPosition().y + texts[0].label->getContentSize().height,
+                    innerHeight);
+    EXPECT_FLOAT_EQ(texts[1].label->getPosition().y + texts[1].label->getContentSize().height,
+                    texts[0].label->getPosition().y);
+    EXPECT_FLOAT_EQ(texts[0].label->getPosition().x, 100);
+    EXPECT_EQ(texts[0].label->getFontSize(), static_cast<int>(110 * 1.35f));
+    EXPECT_EQ(texts[1].label->getFontSize(), static_cast<int>(40 * 1.35f));
+
+    // Playing at 0: not seen playing yet; nothing shows, the loader stays.
+    playAt(0);
+    EXPECT_FALSE(texts[0].shown);
+    EXPECT_TRUE(loaderShown(*screen));
+    EXPECT_FALSE(screen->getVideoButton()->isEnabled());
+
+    playAt(100);
+    EXPECT_TRUE(texts[0].shown);
+    EXPECT_TRUE(texts[0].label->isVisible());
+    EXPECT_FALSE(texts[1].shown);
+    EXPECT_FALSE(loaderShown(*screen));
+    EXPECT_TRUE(screen->getVideoButton()->isEnabled());
+
+    playAt(2000);
+    EXPECT_FALSE(texts[1].shown);
+    playAt(2001);
+    EXPECT_TRUE(texts[1].shown);
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(texts[1].label->getLabels().front()->getOpacity(), 255);
+
+    // Paused, the texts stay; board texts never hide again.
+    ScriptedVideoBackend::latest()->pause();
+    playAt(0);
+    EXPECT_TRUE(texts[0].shown && texts[1].shown);
+}
+
+TEST_F(LessonVideoSceneTest, ATallStackGrowsTheAreaAndMovesEveryTextUp) {
+    std::string words;
+    for (int i = 0; i < 60; ++i) {
+        words += "hello world ";
+    }
+    useLesson(0, 101, [&](Document& lesson) {
+        setText(lesson, 0, "board_text1", words);
+        setText(lesson, 0, "board_text2", words);
+        setText(lesson, 0, "board_text3", words);
+    });
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const auto& texts = screen->getBoardTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    const float visible = screen->getBoardArea()->getContentSize().height;
+    const float inner = screen->getBoardArea()->getInnerContainer()->getContentSize().height;
+    float stack = 0;
+    for (const auto& text : texts) {
+        stack += text.label->getContentSize().height;
+    }
+    ASSERT_GT(stack, visible);
+    EXPECT_FLOAT_EQ(inner, stack);
+    EXPECT_FLOAT_EQ(texts[0].label->getPosition().y + texts[0].label->getContentSize().height,
+                    inner);
+    EXPECT_NEAR(texts[2].label->getPosition().y, 0, 0.01);
+}
+
+TEST_F(LessonVideoSceneTest, MainButtonTitleByLessonKindPositionAndTrainings) {
+    struct Case {
+        bool testOrExam;
+        bool last;
+        bool hasTests;
+        const char* title;
+    };
+    const Case cases[] = {
+        {true, false, true, "Начать экзамен"}, {true, true, false, "Начать экзамен"},
+        {false, true, true, "Начать тест"},    {false, true, false, "Начать тест"},
+        {false, false, false, "Продолжить"},   {false, false, true, "Тренироваться"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(LessonVideoScene::mainButtonTitle(c.testOrExam, c.last, c.hasTests), c.title);
+    }
+
+    // On the screen: a test lesson has no knowledge bar and the exam button; a lesson has both.
+    struct Screen {
+        int theme;
+        int lesson;
+        const char* title;
+        bool bar;
+    };
+    for (const Screen& c :
+         {Screen{0, 104, "Начать экзамен", false}, Screen{0, 101, "Тренироваться", true}}) {
+        SCOPED_TRACE(c.lesson);
+        useLesson(c.theme, c.lesson);
+        LessonHelper::setCurrentKnowledgeIndex("class1", c.lesson, 0);
+        LessonVideoScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->getMainButton(), nullptr);
+        EXPECT_EQ(screen->getMainButton()->getTitleText(), c.title);
+        const bool bar = screen->findDescendant([](const engine::Node& node) {
+            return dynamic_cast<const TopProgress*>(&node) != nullptr;
+        }) != nullptr;
+        EXPECT_EQ(bar, c.bar);
+    }
+    EXPECT_NE(findText(*SceneManager::getCurrScene()->getTitleBar(), "Урок 1: Привет и пока"),
+              nullptr);
+}
+
+TEST_F(LessonVideoSceneTest, OneShotTestFlagOpensTheLastKnowledgeOnceAndIsClearedEvenOnFailure) {
+    useLesson(0, 101);
+    LessonHelper::setCurrentKnowledgeIndex("class1", 101, 1);
+    LessonHelper::_test_flag = true;
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(LessonHelper::_test_flag);
+    EXPECT_EQ(screen->getKnowledgeIndex(), 3);
+    EXPECT_EQ(screen->getMainButton()->getTitleText(), "Начать тест");
+    screen = open();
+    EXPECT_EQ(screen->getKnowledgeIndex(), 1);
+
+    // A lesson that cannot be fetched still takes the flag, so it cannot reach another lesson.
+    LessonHelper::setCurrentLessonID("class1", 4242);
+    LessonHelper::_test_flag = true;
+    screen = open();
+    EXPECT_FALSE(LessonHelper::_test_flag);
+    EXPECT_TRUE(showsDisconnect(*screen));
+}
+
+TEST_F(LessonVideoSceneTest, AStoredPositionOutsideTheLessonShowsItsFirstKnowledge) {
+    useLesson(0, 101);
+    LessonHelper::setCurrentKnowledgeIndex("class1", 101, 7);
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getKnowledgeIndex(), 0);
+}
+
+TEST_F(LessonVideoSceneTest, VideoSourceFollowsTheLowResolutionRuleAndTheStoredCopy) {
+    LessonKnowledge knowledge;
+    knowledge.video_url = "http://host/v.mp4";
+    knowledge.video_url_low = "http://host/v_low.mp4";
+    EXPECT_EQ(LessonVideoScene::videoUrlOf(knowledge, true), "http://host/v_low.mp4");
+    EXPECT_EQ(LessonVideoScene::videoUrlOf(knowledge, false), "http://host/v.mp4");
+    knowledge.video_url_low.clear();
+    EXPECT_EQ(LessonVideoScene::videoUrlOf(knowledge, true), "http://host/v.mp4");
+
+    // The screen is low-resolution once measured: an empty low address plays the normal one,
+    // from its stored copy when there is one.
+    useLesson(0, 101, [](Document& lesson) {
+        setText(lesson, 0, "video_url", "http://host/l101k1.mp4");
+        setText(lesson, 0, "video_url_low", "");
+    });
+    LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getVideoSource(), "http://host/l101k1.mp4");
+    EXPECT_EQ(ScriptedVideoBackend::latest()->source(), "http://host/l101k1.mp4");
+
+    LessonDownloader::getInstance()->saveContent(101, "http://host/l101k1.mp4", "video bytes");
+    screen = open();
+    const std::string stored =
+        LessonDownloader::getInstance()->getContentFullPath(101, "http://host/l101k1.mp4");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(screen->getVideoSource(), stored);
+
+    // The end shows the restart button and sets the source again, so the next play starts over.
+    ScriptedVideoBackend* video = ScriptedVideoBackend::latest();
+    const int sources = video->sourcesSet();
+    video->finish();
+    EXPECT_TRUE(screen->getRestartButton()->isVisible());
+    EXPECT_EQ(video->sourcesSet(), sources + 1);
+    engine().tap(centreOf(*screen->getRestartButton()));
+    engine().advanceFrames(1);
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_FALSE(screen->getRestartButton()->isVisible());
+}
+
+TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsNextKnowledgeOrTheLessonResults) {
+    struct Case {
+        const char* name;
+        int index;
+        bool withTests;
+        SceneType opens;
+        int resumeAt;
+        bool results;
+    };
+    const Case cases[] = {
+        {"trainings", 1, true, SceneType::LessonTrainingScene, 1, false},
+        {"next knowledge", 1, false, SceneType::LessonVideoScene, 2, false},
+        {"last without trainings", 3, false, SceneType::LessonVideoScene, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiManager::destroyInstance();  // the edited document is read afresh
+        useLesson(0, 101, [&](Document& lesson) {
+            if (!c.withTests) {
+                dropTests(lesson, static_cast<size_t>(c.index));
+            }
+        });
+        LessonHelper::setCurrentKnowledgeIndex("class1", 101, c.index);
+        LessonVideoScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->getKnowledgeIndex(), c.index);
+        const size_t popupsBefore = countPopups();
+        engine().tap(centreOf(*screen->getMainButton()));
+        engine().advanceFrames(2);
+        EXPECT_EQ(SceneManager::getCurrSceneType(), c.opens);
+        EXPECT_EQ(LessonHelper::getCurrentKnowledgeIndex("class1", 101), c.resumeAt);
+        EXPECT_EQ(countPopups() > popupsBefore, c.results);
+        if (c.results) {
+            EXPECT_TRUE(LessonHelper::isFinishedLessonID("class1", 101));
+            EXPECT_EQ(LessonHelper::getKnowledgeIndex("class1", 101), 4);
+        }
+        SceneManager::reset();
+        buildBaseScene();
+    }
+}
+
+TEST_F(LessonVideoSceneTest, NoLessonOrNoKnowledgesNeverLeaveAnEndlessLoaderAndBackWorks) {
+    // Lesson 103 of the sample course has no knowledges yet.
+    useLesson(0, 103);
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(loaderShown(*screen));
+    EXPECT_NE(findText(*screen, "В этом уроке пока нет материалов"), nullptr);
+    EXPECT_EQ(screen->getMainButton(), nullptr);
+
+    // A lesson nobody can fetch: the no-network block with a retry that asks again.
+    LessonHelper::setCurrentLessonID("class1", 4242);
+    screen = open();
+    ASSERT_TRUE(showsDisconnect(*screen));
+    EXPECT_FALSE(loaderShown(*screen));
+    auto* retry = screen->findDescendant([](const engine::Node& node) {
+        return dynamic_cast<const engine::Button*>(&node) != nullptr &&
+               node.getParent() != nullptr &&
+               ShellTestEnvironment::findText(*node.getParent(), "Нет сети") != nullptr;
+    });
+    ASSERT_NE(retry, nullptr);
+    engine().tap(centreOf(*retry));
+    EXPECT_TRUE(loaderShown(*screen));
+    EXPECT_TRUE(showsDisconnect(*screen));
+
+    engine().pressBack();
+    engine().advanceFrames(1);
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LessonList);
+}
+
+TEST_F(LessonVideoSceneTest, TappedEnglishWordPausesAndLooksItUpRussianWordDoesNothing) {
+    useLesson(0, 101, [](Document& lesson) {
+        setText(lesson, 0, "board_text1", "<c1>Hello!</c1> Привет");
+        knowledgeOf(lesson, 0)["board_text1_appear_sec"].SetDouble(0.0);
+    });
+    LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    playAt(500);
+    ZintraLabel& board = *screen->getBoardTexts()[0].label;
+    ASSERT_EQ(board.getWords().size(), 2u);
+
+    engine().tap(wordCentre(board.getWords()[1]));  // "Привет"
+    engine().advanceFrames(1);
+    EXPECT_EQ(countPopups(), 0u);
+    EXPECT_TRUE(ScriptedVideoBackend::latest()->isPlaying());
+
+    engine().tap(wordCentre(board.getWords()[0]));  // "Hello! "
+    engine().advanceFrames(1);
+    EXPECT_FALSE(ScriptedVideoBackend::latest()->isPlaying());
+    KnowledgeWordPopup* popup = nullptr;
+    for (const auto& child : SceneManager::getMainScene()->getChildren()) {
+        if (auto* found = dynamic_cast<KnowledgeWordPopup*>(child.get())) {
+            popup = found;
+        }
+    }
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getWord(), "hello");
+    EXPECT_EQ(popup->getLessonId(), 101);
+}
+
+TEST_F(LessonVideoSceneTest, FeedbackOpensOncePausesAndResumesTheVideo) {
+    useLesson(0, 101);
+    LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    playAt(500);
+    screen->openFeedback();
+    screen->openFeedback();  // a second tap while the form slides in
+    size_t forms = 0;
+    FeedbackView* form = nullptr;
+    for (const auto& child : SceneManager::getMainScene()->getChildren()) {
+        if (auto* found = dynamic_cast<FeedbackView*>(child.get())) {
+            form = found;
+            ++forms;
+        }
+    }
+    ASSERT_EQ(forms, 1u);
+    EXPECT_TRUE(form->isFromVideo);
+    EXPECT_EQ(form->atomId, 1011);
+    EXPECT_FALSE(ScriptedVideoBackend::latest()->isPlaying());
+    engine().advanceSeconds(1);
+    form->close();
+    engine().advanceSeconds(1);
+    EXPECT_TRUE(ScriptedVideoBackend::latest()->isPlaying());
+    EXPECT_FALSE(FeedbackView::isShown());
+
+    // Background pauses; foreground starts the video again from its source.
+    const int sources = ScriptedVideoBackend::latest()->sourcesSet();
+    SceneManager::applicationDidEnterBackground();
+    EXPECT_FALSE(ScriptedVideoBackend::latest()->isPlaying());
+    SceneManager::applicationWillEnterForeground();
+    EXPECT_TRUE(ScriptedVideoBackend::latest()->isPlaying());
+    EXPECT_EQ(ScriptedVideoBackend::latest()->sourcesSet(), sources + 1);
+    EXPECT_TRUE(LessonHelper::isStartedLessonID("class1", 101));
+}
+
+}  // namespace
