@@ -8,10 +8,12 @@
 #include "api/JsonRead.h"
 #include "api/SocialHelper.h"
 #include "api/ZintraStringUtils.h"
+#include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/network/HttpClient.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/ReadBack.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace {
@@ -23,7 +25,19 @@ const char* const kCourseListFile = "course_list.json";
 const char* const kUserFile = "user_data.json";
 const char* const kConfigFile = "config_data.json";
 
+// Document replies and cached files larger than this are refused, unless the build says
+// otherwise.
+constexpr int kDocumentMaxBytes = 32 << 20;
+
 void doNothing() {}
+
+std::string courseFileName(const std::string& key) {
+    return "level" + ApiManager::cacheFileKey(key) + ".json";
+}
+
+std::string lessonFileName(int lessonId) {
+    return "lesson" + std::to_string(lessonId) + ".json";
+}
 
 // A reply that arrived and holds valid JSON: its body and the parsed document. False for a
 // failed transfer, an error status or a body that does not parse.
@@ -55,12 +69,10 @@ ApiManager::ApiManager() = default;
 
 void ApiManager::initManager() {
     rapidjson::Document document;
-    const std::string user = getTeacherUserData();
-    if (!user.empty() && api_json::parseDocument(user, document) && document.IsObject()) {
+    if (readCachedDocument(kUserFile, document) && document.IsObject()) {
         userInfo = parseTeacherUserInfo(document);
     }
-    const std::string config = getTeacherConfigData();
-    if (!config.empty() && api_json::parseDocument(config, document) && document.IsObject()) {
+    if (readCachedDocument(kConfigFile, document) && document.IsObject()) {
         teacherConfig = parseTeacherConfig(document);
     }
 }
@@ -94,9 +106,8 @@ void ApiManager::updateProgress(Callback success, Callback error) {
 void ApiManager::requestCourseList(Callback success, Callback error) {
     ENGINE_ASSERT_MAIN_THREAD();
     bool answeredFromCache = false;
-    const std::string cached = getCourseListData();
     rapidjson::Document document;
-    if (!cached.empty() && api_json::parseDocument(cached, document) && document.IsArray()) {
+    if (readCachedDocument(kCourseListFile, document) && document.IsArray()) {
         coursePreviews = parseCourseList(document);
         answeredFromCache = !coursePreviews.empty();
     }
@@ -159,9 +170,8 @@ void ApiManager::requestCourse(const std::string& key, Callback success, Callbac
     if (held) {
         answeredFromCache = true;
     } else {
-        const std::string cached = getCourseData(key);
         rapidjson::Document document;
-        if (!cached.empty() && api_json::parseDocument(cached, document)) {
+        if (readCachedDocument(courseFileName(key), document)) {
             const auto* blocks = api_json::member(document, "blocks");
             if (blocks != nullptr && blocks->IsArray()) {
                 CourseInfo course = parseCourseInfo(*blocks, key);
@@ -257,9 +267,8 @@ void ApiManager::requestLesson(const std::string& lessonId, Callback success, Ca
     if (answered) {
         success();
     } else {
-        const std::string cached = getLessonData(id);
         rapidjson::Document document;
-        if (!cached.empty() && api_json::parseDocument(cached, document) && document.IsObject()) {
+        if (readCachedDocument(lessonFileName(id), document) && document.IsObject()) {
             Lesson lesson = parseLesson(document);
             if (lesson.id != -1) {
                 storeLesson(std::move(lesson));
@@ -415,6 +424,18 @@ std::string ApiManager::getData(const std::string& fileName) const {
     return text;
 }
 
+bool ApiManager::readCachedDocument(const std::string& fileName,
+                                    rapidjson::Document& document) const {
+    return engine::readBackJsonFile(getCacheDirectory() + fileName, documentMaxBytes(), document) ==
+           engine::ReadBack::Read;
+}
+
+size_t ApiManager::documentMaxBytes() {
+    const int bytes =
+        engine::BuildSettings::getInstance().getInt("document_reply_max_bytes", kDocumentMaxBytes);
+    return static_cast<size_t>(bytes > 0 ? bytes : kDocumentMaxBytes);
+}
+
 void ApiManager::saveData(const std::string& text, const std::string& fileName) const {
     const auto& files = engine::FileSystem::getInstance();
     const std::string folder = getCacheDirectory();
@@ -452,11 +473,11 @@ std::string ApiManager::getTeacherConfigData() const {
 }
 
 std::string ApiManager::getCourseData(const std::string& key) const {
-    return getData("level" + cacheFileKey(key) + ".json");
+    return getData(courseFileName(key));
 }
 
 std::string ApiManager::getLessonData(int lessonId) const {
-    return getData("lesson" + std::to_string(lessonId) + ".json");
+    return getData(lessonFileName(lessonId));
 }
 
 void ApiManager::saveCourseListData(const std::string& text) const {
@@ -472,9 +493,9 @@ void ApiManager::saveTeacherConfigData(const std::string& text) const {
 }
 
 void ApiManager::saveCourseData(const std::string& text, const std::string& key) const {
-    saveData(text, "level" + cacheFileKey(key) + ".json");
+    saveData(text, courseFileName(key));
 }
 
 void ApiManager::saveLessonData(const std::string& text, int lessonId) const {
-    saveData(text, "lesson" + std::to_string(lessonId) + ".json");
+    saveData(text, lessonFileName(lessonId));
 }

@@ -98,6 +98,13 @@ public:
     std::string getCacheDirectory() const;
     // The file's text up to its first NUL byte; "" when missing or unreadable.
     std::string getData(const std::string& fileName) const;
+    // The cached document of `fileName` parsed into `document`; false when there is none. A
+    // file that does not parse or is larger than `documentMaxBytes` is set aside (renamed to
+    // <name>.unreadable, logged), so a damaged cache costs one start nothing but the cache.
+    bool readCachedDocument(const std::string& fileName, rapidjson::Document& document) const;
+    // The largest document reply taken, and cached file read: the build setting
+    // "document_reply_max_bytes" (32 MiB by default, far above any real course).
+    static size_t documentMaxBytes();
     // Replaces the file atomically, creating the folder; a failed write changes nothing and
     // reports nothing.
     void saveData(const std::string& text, const std::string& fileName) const;

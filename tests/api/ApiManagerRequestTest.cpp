@@ -2,6 +2,7 @@
 
 #include "ApiTestEnvironment.h"
 #include "ScriptedServer.h"
+#include "engine/base/Log.h"
 #include "support/Wait.h"
 
 namespace {
@@ -341,6 +342,50 @@ TEST_F(ApiManagerRequestTest, StartReadsTheCachedUserAndConfiguration) {
     ApiManager::destroyInstance();
     EXPECT_EQ(api()->userInfo.ID, 4);
     EXPECT_EQ(api()->teacherConfig.RTA_Cooldown, 43200);
+}
+
+TEST_F(ApiManagerRequestTest, CachedDocumentsThatCannotBeUsedAreSetAsideAndLogged) {
+    engine::BuildSettings::getInstance().set("document_reply_max_bytes", "4096");
+    const std::string deep(200'000, '[');
+    const std::string large = "{\"blocks\": []" + std::string(5000, ' ') + "}";
+    const struct {
+        const char* file;
+        std::string text;
+        std::function<void()> read;
+    } cases[] = {
+        {"user_data.json", deep, [] { ApiManager::destroyInstance(), api(); }},
+        {"config_data.json", "{\"RTA_Cooldown\": ", [] { ApiManager::destroyInstance(), api(); }},
+        {"course_list.json", deep, [] { api()->requestCourseList([] {}, [] {}); }},
+        {"levela1.json", "{\"blocks\": [",
+         [] {
+             api()->requestCourse(
+                 "a1", [] {}, [] {}, false);
+         }},
+        {"levela1.json", large,
+         [] {
+             api()->requestCourse(
+                 "a1", [] {}, [] {}, false);
+         }},
+        {"lesson12.json", "not json",
+         [] {
+             api()->requestLesson(
+                 "12", [] {}, [] {});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.text.substr(0, 20));
+        writeCacheFile(c.file, c.text);
+        engine::LogCapture log;
+        c.read();
+        EXPECT_TRUE(log.containsFragment("set aside " + cacheFile(c.file) + ": "));
+        EXPECT_FALSE(engine::FileSystem::getInstance().isFileExist(cacheFile(c.file)));
+        EXPECT_EQ(readCacheFile(std::string(c.file) + ".unreadable"), c.text);
+        api()->setDelegate(&delegate);
+    }
+    // A cached list that was emptied on purpose is not a damaged one.
+    writeCacheFile("course_list.json", "");
+    api()->requestCourseList([] {}, [] {});
+    EXPECT_TRUE(engine::FileSystem::getInstance().isFileExist(cacheFile("course_list.json")));
 }
 
 }  // namespace
