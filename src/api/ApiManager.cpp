@@ -87,6 +87,7 @@ void ApiManager::sendGet(const std::string& path, bool immediate, const std::str
     request->url = BaseUrlHelper::getBaseUrl() + path;
     request->type = engine::HttpRequest::Type::Get;
     request->tag = tag;
+    request->maxReplyBytes = documentMaxBytes();
     request->callback = std::move(onReply);
     auto& client = engine::HttpClient::getInstance();
     if (immediate) {

@@ -257,6 +257,27 @@ TEST_F(ApiManagerRequestTest, InvalidCourseReplyChangesNothing) {
     EXPECT_EQ(delegate.intros, 0);
 }
 
+TEST_F(ApiManagerRequestTest, DocumentRepliesLargerThanTheSettingFailAndChangeNothing) {
+    engine::BuildSettings::getInstance().set("document_reply_max_bytes", "4096");
+    writeCacheFile("levela1.json", kCourseA1);
+    const std::string padded = R"({"blocks": [{"title": "Огромная"}], "pad": ")" +
+                               std::string(5000, 'x') + "\"}";
+    server.setReply(kCoursePath, padded);
+    server.setReply(kLessonPath, R"({"id": 12, "pad": ")" + std::string(5000, 'x') + "\"}");
+    Outcome course;
+    api()->requestCourse("a1", course.onSuccess(), course.onError(), true);
+    Outcome lesson;
+    api()->requestLesson("12", lesson.onSuccess(), lesson.onError());
+    ASSERT_TRUE(
+        testing_support::runMainThreadUntil([&] { return course.done() && lesson.done(); }));
+    EXPECT_EQ(course.error, 1);
+    EXPECT_EQ(lesson.error, 1);
+    EXPECT_EQ(readCacheFile("levela1.json"), kCourseA1);
+    EXPECT_EQ(api()->getCourseInfo("a1").blocks.at(0).title, "Тема 1");
+    EXPECT_EQ(api()->getLessonInfo(12).id, -1);
+    EXPECT_EQ(delegate.intros, 0);
+}
+
 TEST_F(ApiManagerRequestTest, HostileCourseKeyStaysInsideTheCacheFolder) {
     server.setReply(kCoursePath, R"({"blocks": [{"n": 1}]})");
     Outcome outcome;

@@ -169,6 +169,22 @@ protected:
         routes.Get("/moved-to-file", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_redirect("file:///etc/passwd");
         });
+        routes.Get("/big", [](const httplib::Request& request, httplib::Response& reply) {
+            const size_t size = std::stoul(request.get_param_value("n"));
+            if (request.has_param("chunked")) {
+                reply.set_chunked_content_provider(
+                    "text/plain", [size](size_t offset, httplib::DataSink& sink) {
+                        const std::string piece(std::min<size_t>(size - offset, 700), 'b');
+                        sink.write(piece.data(), piece.size());
+                        if (offset + piece.size() >= size) {
+                            sink.done();
+                        }
+                        return true;
+                    });
+                return;
+            }
+            reply.set_content(std::string(size, 'b'), "text/plain");
+        });
         routes.Get("/whoami", [](const httplib::Request& request, httplib::Response& reply) {
             reply.set_content(request.get_header_value("Cookie"), "text/plain");
         });
@@ -316,6 +332,33 @@ TEST_F(HttpClientTest, FailuresAndHttpErrorsEndInTheErrorPath) {
         EXPECT_EQ(reply->response.responseCode, c.code);
         EXPECT_EQ(body(reply->response), c.body);
         EXPECT_FALSE(reply->response.errorBuffer.empty());
+    }
+}
+
+TEST_F(HttpClientTest, RepliesLongerThanTheRequestsLimitFailAndAreDropped) {
+    const struct {
+        const char* path;
+        bool succeed;
+    } cases[] = {
+        {"/big?n=1000", true},
+        {"/big?n=1001", false},
+        {"/big?n=1000&chunked=1", true},
+        {"/big?n=5000&chunked=1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto reply = std::make_shared<Reply>();
+        auto request = makeRequest(server_.url(c.path), reply);
+        request->maxReplyBytes = 1000;
+        engine::LogCapture log;
+        HttpClient::getInstance().send(request);
+        ASSERT_TRUE(waitFor(reply));
+        EXPECT_EQ(reply->response.succeed, c.succeed);
+        EXPECT_EQ(reply->response.data.size(), c.succeed ? 1000u : 0u);
+        if (!c.succeed) {
+            EXPECT_EQ(reply->response.errorBuffer, "reply larger than 1000 bytes");
+            EXPECT_TRUE(log.containsFragment("failed: reply larger than 1000 bytes"));
+        }
     }
 }
 

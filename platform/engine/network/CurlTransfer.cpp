@@ -30,9 +30,17 @@ std::string urlForLog(const std::string& url) {
 
 CurlTransfer::CurlTransfer(HttpRequestPtr request, const TransferOptions& options,
                            const CurlShare& share)
-    : request_(std::move(request)), handle_(curl_easy_init()), caBundle_(options.caBundle) {
+    : request_(std::move(request)),
+      handle_(curl_easy_init()),
+      maxReplyBytes_(request_->maxReplyBytes),
+      caBundle_(options.caBundle) {
     if (handle_ == nullptr) {
         return;
+    }
+    if (maxReplyBytes_ != 0) {
+        // A reply that announces its length fails before any byte of it is read.
+        curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(maxReplyBytes_));
     }
     share.attach(handle_);
     curl_easy_setopt(handle_, CURLOPT_URL, request_->url.c_str());
@@ -97,7 +105,10 @@ HttpResponse CurlTransfer::finish(CURLcode result) {
         response.errorBuffer = "cannot create a transfer";
     } else {
         curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.responseCode);
-        if (result != CURLE_OK) {
+        if (tooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
+            response.errorBuffer = "reply larger than " + std::to_string(maxReplyBytes_) + " bytes";
+            received_.clear();
+        } else if (result != CURLE_OK) {
             response.errorBuffer = error_[0] != '\0' ? error_ : curl_easy_strerror(result);
         } else if (response.responseCode < 200 || response.responseCode > 299) {
             response.errorBuffer = "HTTP status " + std::to_string(response.responseCode);
@@ -115,9 +126,15 @@ HttpResponse CurlTransfer::finish(CURLcode result) {
 }
 
 size_t CurlTransfer::onData(char* data, size_t size, size_t count, void* self) {
-    auto& received = static_cast<CurlTransfer*>(self)->received_;
-    received.insert(received.end(), data, data + size * count);
-    return size * count;
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    auto& received = transfer->received_;
+    const size_t bytes = size * count;
+    if (transfer->maxReplyBytes_ != 0 && bytes > transfer->maxReplyBytes_ - received.size()) {
+        transfer->tooLarge_ = true;
+        return 0;  // ends the transfer with a write error
+    }
+    received.insert(received.end(), data, data + bytes);
+    return bytes;
 }
 
 }  // namespace engine

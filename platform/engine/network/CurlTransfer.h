@@ -46,6 +46,8 @@ private:
     curl_slist* headers_ = nullptr;
     std::vector<char> body_;
     std::vector<char> received_;
+    size_t maxReplyBytes_ = 0;  // 0: no limit
+    bool tooLarge_ = false;
     std::shared_ptr<const std::string> caBundle_;  // libcurl reads it without copying
     char error_[CURL_ERROR_SIZE] = {};
 };

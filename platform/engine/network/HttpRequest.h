@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ struct HttpRequest {
     std::vector<std::string> headers;  // "Name: value"
     std::vector<char> body;            // POST body
     std::string tag;
+    // The largest body taken, in bytes; 0 for no limit. A longer reply fails (and is dropped)
+    // as soon as it is known to be longer, so that a hostile server cannot fill the memory.
+    size_t maxReplyBytes = 0;
     std::function<void(const HttpResponse&)> callback;
 };
 
