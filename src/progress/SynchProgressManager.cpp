@@ -10,6 +10,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/ReadBack.h"
 
 namespace {
 
@@ -52,7 +53,13 @@ void SynchProgressManager::addSynchRequest(const SynchElement& element) {
     if (!loaded_) {
         loadQueue();
     }
-    queue_.push_back(element);
+    SynchElement valid = element;
+    if (!synch_queue_file::makeValid(valid)) {
+        engine::logf("SynchProgressManager drops an invalid result: atom_id=%d rank=%s",
+                     element.atom_id, synch_queue_file::formatRank(element.completed_rank).c_str());
+        return;
+    }
+    queue_.push_back(valid);
     updateQueue();
     processSynchQueue();
 }
@@ -75,10 +82,12 @@ void SynchProgressManager::processSynchQueue() {
 void SynchProgressManager::loadQueue() {
     const auto& files = engine::FileSystem::getInstance();
     const std::string path = queueFilePath();
+    std::string text;
     if (!files.isFileExist(path)) {
         engine::log("SynchProgressManager file synch_queue doesn't exists!");
-    } else {
-        for (const auto& element : synch_queue_file::parse(files.getStringFromFile(path))) {
+    } else if (engine::readBackFile(path, synch_queue_file::kMaxFileBytes, text) ==
+               engine::ReadBack::Read) {
+        for (const auto& element : synch_queue_file::parse(text)) {
             engine::logf("Loaded synch request from file : %d %f", element.atom_id,
                          static_cast<double>(element.completed_rank));
             queue_.push_back(element);
@@ -117,6 +126,13 @@ void SynchProgressManager::sendSynchRequest(const SynchElement& element) {
 void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!response.succeed) {
+        const long code = response.responseCode;
+        if (code >= 400 && code < 500 && !queue_.empty() && ++refusals_ >= kMaxRefusals) {
+            engine::logf("SynchProgressManager drops atom_id=%d after %d refusals (HTTP %ld)",
+                         queue_.front().atom_id, refusals_, code);
+            dropOldestAndGoOn();
+            return;
+        }
         engine::log("connection error");
         scheduleRetry();
         return;
@@ -127,6 +143,11 @@ void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
         scheduleRetry();
         return;
     }
+    dropOldestAndGoOn();
+}
+
+void SynchProgressManager::dropOldestAndGoOn() {
+    refusals_ = 0;
     if (!queue_.empty()) {
         queue_.pop_front();
         updateQueue();

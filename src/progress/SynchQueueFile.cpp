@@ -1,8 +1,9 @@
 #include "progress/SynchQueueFile.h"
 
+#include <algorithm>
 #include <charconv>
-#include <locale>
-#include <sstream>
+#include <cmath>
+#include <string_view>
 
 namespace synch_queue_file {
 
@@ -26,20 +27,73 @@ std::string format(const std::deque<SynchElement>& queue) {
     return text;
 }
 
-std::deque<SynchElement> parse(const std::string& text) {
-    std::deque<SynchElement> queue;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The next blank-separated word of `line` from `at`; empty at the end of the line.
+std::string_view nextWord(std::string_view line, size_t& at) {
+    while (at < line.size() && isBlank(line[at])) {
+        ++at;
+    }
+    const size_t start = at;
+    while (at < line.size() && !isBlank(line[at])) {
+        ++at;
+    }
+    return line.substr(start, at - start);
+}
+
+template <typename Number>
+bool readWhole(std::string_view word, Number& value) {
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return result.ec == std::errc() && result.ptr == word.data() + word.size();
+}
+
+// Appends the valid pairs of one line, up to the first pair that does not read.
+void parseLine(std::string_view line, std::deque<SynchElement>& queue) {
+    size_t at = 0;
     while (true) {
-        SynchElement element;
-        element.atom_id = 0;
-        element.completed_rank = 0;
-        if (!(in >> element.atom_id >> element.completed_rank)) {
-            break;
+        const std::string_view idWord = nextWord(line, at);
+        const std::string_view rankWord = nextWord(line, at);
+        int id = 0;
+        double rank = 0;
+        if (idWord.empty() || rankWord.empty() || !readWhole(idWord, id) ||
+            !readWhole(rankWord, rank)) {
+            return;
         }
-        if (element.atom_id != 0) {
+        if (!std::isfinite(rank)) {
+            continue;
+        }
+        SynchElement element{id, static_cast<float>(std::clamp(rank, 0.0, 1.0))};
+        if (makeValid(element)) {
             queue.push_back(element);
         }
+    }
+}
+
+}  // namespace
+
+bool makeValid(SynchElement& element) {
+    if (element.atom_id <= 0 || !std::isfinite(element.completed_rank)) {
+        return false;
+    }
+    element.completed_rank = std::clamp(element.completed_rank, 0.0f, 1.0f);
+    return true;
+}
+
+std::deque<SynchElement> parse(const std::string& text) {
+    std::deque<SynchElement> queue;
+    const std::string_view all(text);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = all.size();
+        }
+        parseLine(all.substr(start, end - start), queue);
+        start = end + 1;
     }
     return queue;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 
@@ -20,8 +21,15 @@ std::string formatRank(float rank);
 // " " then "<atom_id> <rank>\n" per element, oldest first.
 std::string format(const std::deque<SynchElement>& queue);
 
-// Whitespace-separated pairs (an integer, then a float) until a read fails or the text ends;
-// pairs whose id is 0 are skipped, an incomplete last pair is dropped.
+// A queue file far larger than this is not one the app wrote (a result line is ~15 bytes).
+constexpr size_t kMaxFileBytes = 4 << 20;
+
+// Whether `element` is a result worth sending: a knowledge id above 0 and a finite rank, which
+// is clamped to 0..1 here. A rank of 0 ÷ 0 (a knowledge without exercises) is not one.
+bool makeValid(SynchElement& element);
+
+// Each line holds whitespace-separated pairs (an integer, then a float). A pair that does not
+// read ends its line, an invalid one (see makeValid) is skipped; the other lines are kept.
 std::deque<SynchElement> parse(const std::string& text);
 
 }  // namespace synch_queue_file

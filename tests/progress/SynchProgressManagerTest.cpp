@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ApiTestEnvironment.h"
 #include "ScriptedServer.h"
 #include "engine/base/Log.h"
@@ -138,6 +140,62 @@ TEST_F(SynchProgressManagerTest, FirstElementWithoutAFileIsSentExactlyOnce) {
     engine.advanceSeconds(61);
     testing_support::runMainThreadUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(server.requests(), std::vector<std::string>{syncQuery("7", "1")});
+}
+
+TEST_F(SynchProgressManagerTest, InvalidResultsAreNeverQueued) {
+    server.setReply(kSyncPath, R"({"result": true})");
+    engine::LogCapture log;
+    const float zeroByZero = std::numeric_limits<float>::quiet_NaN();
+    LessonHelper::synchLessonProgress(-7, 0.5f);
+    LessonHelper::synchLessonProgress(0, 0.5f);
+    LessonHelper::synchLessonProgress(5, zeroByZero);
+    LessonHelper::synchLessonProgress(6, std::numeric_limits<float>::infinity());
+    LessonHelper::synchLessonProgress(7, 1.5f);
+    EXPECT_EQ(queueFile(), " 7 1\n");
+    EXPECT_TRUE(log.contains("SynchProgressManager drops an invalid result: atom_id=-7 rank=0.5"));
+    EXPECT_TRUE(log.contains("SynchProgressManager drops an invalid result: atom_id=5 rank=nan"));
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    EXPECT_EQ(server.requests(), std::vector<std::string>{syncQuery("7", "1")});
+}
+
+TEST_F(SynchProgressManagerTest, AResultTheServerKeepsRefusingIsDroppedAndTheNextGoesOut) {
+    for (int i = 0; i < SynchProgressManager::kMaxRefusals; ++i) {
+        server.queueReply(kSyncPath, {400, R"({"error": "bad atom"})", "application/json"});
+    }
+    server.setReply(kSyncPath, R"({"result": true})");
+    engine::LogCapture log;
+    LessonHelper::synchLessonProgress(1011, 0.5f);
+    LessonHelper::synchLessonProgress(1012, 0.5f);
+    waitForReply(1);
+    for (int attempt = 2; attempt <= SynchProgressManager::kMaxRefusals; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_TRUE(retryWaiting());
+        engine.advanceSeconds(30.1);
+        waitForReply(static_cast<size_t>(attempt));
+    }
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    std::vector<std::string> expected(SynchProgressManager::kMaxRefusals, syncQuery("1011", "0.5"));
+    expected.push_back(syncQuery("1012", "0.5"));
+    EXPECT_EQ(server.requests(), expected);
+    EXPECT_TRUE(
+        log.contains("SynchProgressManager drops atom_id=1011 after 3 refusals (HTTP 400)"));
+    EXPECT_EQ(queueFile(), " ");
+}
+
+TEST_F(SynchProgressManagerTest, AnOversizedQueueFileIsSetAsideAndTheQueueStartsEmpty) {
+    std::string text = " ";
+    while (text.size() <= synch_queue_file::kMaxFileBytes) {
+        text += "1021 0.75\n";
+    }
+    ASSERT_TRUE(
+        engine::FileSystem::getInstance().writeStringToFile(text, dir().file("synch_queue")));
+    engine::LogCapture log;
+    sync()->processSynchQueue();
+    EXPECT_TRUE(sync()->queue().empty());
+    EXPECT_TRUE(log.containsFragment("set aside " + dir().file("synch_queue") + ": "));
+    EXPECT_EQ(
+        engine::FileSystem::getInstance().getStringFromFile(dir().file("synch_queue.unreadable")),
+        text);
 }
 
 TEST_F(SynchProgressManagerTest, AcceptedByARealServerAfterItsFaults) {
