@@ -1,0 +1,72 @@
+#include "server/http/RequestFramer.h"
+
+#include <gtest/gtest.h>
+
+namespace server_testing {
+namespace {
+
+using server::RequestFrame;
+using Kind = RequestFrame::Kind;
+
+TEST(RequestFramerTest, FindsWhereARequestEnds) {
+    struct Case {
+        std::string bytes;
+        Kind kind;
+        int status;
+        size_t consumed;  // skipped + head
+        uint64_t body;
+    };
+    const std::string get = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
+    const std::vector<Case> cases = {
+        {"", Kind::Incomplete, 0, 0, 0},
+        {"GET / HTTP/1.1\r\nHost: a\r\n", Kind::Incomplete, 0, 0, 0},
+        {get, Kind::Complete, 0, get.size(), 0},
+        {get + "GET /next", Kind::Complete, 0, get.size(), 0},
+        {"\r\n\r\n" + get, Kind::Complete, 0, get.size() + 4, 0},
+        {"GET / HTTP/1.1\nHost: a\n\n", Kind::Complete, 0, 24, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: 12\r\n\r\n", Kind::Complete, 0, 39, 12},
+        {"POST / HTTP/1.1\r\ncontent-length: 5, 5\r\n\r\n", Kind::Complete, 0, 41, 5},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", Kind::Bad, 400, 0, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::Bad, 411, 0, 0},
+        {"GET / HTTP/2.0\r\n\r\n", Kind::Bad, 505, 0, 0},
+        {"GET / FTP/1.0\r\n\r\n", Kind::Bad, 400, 0, 0},
+        {"GET /a b HTTP/1.1\r\n\r\n", Kind::Bad, 400, 0, 0},
+        {"G(T / HTTP/1.1\r\n\r\n", Kind::Bad, 400, 0, 0},
+        {"GET /\x01 HTTP/1.1\r\n\r\n", Kind::Bad, 400, 0, 0},
+        {"GET / HTTP/1.1\r\nX: a\rb\r\n\r\n", Kind::Bad, 400, 0, 0},
+        {"GET / HTTP/1.1\r\nExpect: magic\r\n\r\n", Kind::Bad, 417, 0, 0},
+        {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", Kind::Bad, 414, 0, 0},
+        {"GET /" + std::string(9000, 'a'), Kind::Bad, 414, 0, 0},
+        {"GET / HTTP/1.1\r\nX: " + std::string(40000, 'a'), Kind::Bad, 431, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 60));
+        const RequestFrame frame = server::frameRequest(c.bytes);
+        EXPECT_EQ(frame.kind, c.kind);
+        EXPECT_EQ(frame.status, c.status);
+        if (c.kind == Kind::Complete) {
+            EXPECT_EQ(frame.skipped + frame.headLength, c.consumed);
+            EXPECT_EQ(frame.bodyLength, c.body);
+        }
+    }
+}
+
+TEST(RequestFramerTest, HandsOnTheHeadWithoutWhatTheConnectionAnswers) {
+    const RequestFrame frame = server::frameRequest(
+        "POST /f HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nRange: items=1-2\r\n"
+        "Content-Length: 3\r\n\r\n");
+    ASSERT_EQ(frame.kind, Kind::Complete);
+    EXPECT_TRUE(frame.expectContinue);
+    EXPECT_EQ(frame.head, "POST /f HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\n");
+
+    const RequestFrame ranged =
+        server::frameRequest("GET /m HTTP/1.0\nRange: bytes=0-9\nConnection: keep-alive\n\n");
+    // Line ends become CRLF; a byte range is kept (after the other headers).
+    EXPECT_EQ(ranged.head, "GET /m HTTP/1.0\r\nConnection: keep-alive\r\nRange: bytes=0-9\r\n\r\n");
+    EXPECT_FALSE(ranged.wantsClose);
+    EXPECT_TRUE(server::frameRequest("GET / HTTP/1.0\r\n\r\n").wantsClose);
+    EXPECT_TRUE(server::frameRequest("GET / HTTP/1.1\r\nConnection: Close\r\n\r\n").wantsClose);
+}
+
+}  // namespace
+}  // namespace server_testing

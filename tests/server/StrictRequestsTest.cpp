@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RawClient.h"
+#include "ServerTestSupport.h"
+#include "support/ServerProcess.h"
+
+namespace server_testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StrictRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server_.ok()) << server_.error(); }
+
+    // Sends `bytes` in one write on a fresh connection; the statuses of the first `replies`
+    // replies.
+    std::string statusesOf(const std::string& bytes, size_t replies = 1) {
+        RawClient client(portOf(server_.url()));
+        EXPECT_TRUE(client.send(bytes));
+        EXPECT_TRUE(client.readReplies(replies, 10s)) << client.received();
+        last_ = client.received();
+        return replyStatuses(client.received());
+    }
+
+    CourseFixture course_;
+    testing_support::TempDir data_;
+    testing_support::ServerProcess server_{data_.path(), {"--content", course_.root()}};
+    std::string last_;
+};
+
+TEST_F(StrictRequestsTest, PipelinedRequestsAreAllAnsweredInOrder) {
+    const std::string probe = "GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string missing = "GET /api/nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    EXPECT_EQ(statusesOf(probe + missing + probe, 3), "200 404 200");
+}
+
+TEST_F(StrictRequestsTest, HeadsThatCouldBeReadTwoWaysAreRefused) {
+    struct Case {
+        const char* name;
+        std::string headers;
+    };
+    const std::vector<Case> cases = {
+        {"line without a colon", "X-Broken header\r\n"},
+        {"NUL in a value", std::string("X-Value: a\0b\r\n", 14)},
+        {"folded line", "X-Folded: a\r\n  b\r\n"},
+        {"space before the colon", "X-Name : a\r\n"},
+        {"two different lengths", "Content-Length: 1\r\nContent-Length: 2\r\n"},
+        {"length list that differs", "Content-Length: 1, 2\r\n"},
+        {"length beside a coding", "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statusesOf("POST /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers +
+                             "\r\nxy"),
+                  "400");
+    }
+    // The same length twice is one length.
+    EXPECT_EQ(statusesOf("GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Content-Length: 0\r\nContent-Length: 0\r\n\r\n"),
+              "200");
+}
+
+TEST_F(StrictRequestsTest, RangesThatAreNotByteRangesAreIgnored) {
+    for (const std::string range : {"items=0-5", "bytes=5-1", "bytes=abc", "bytes 0-5"}) {
+        SCOPED_TRACE(range);
+        EXPECT_EQ(statusesOf("GET /media/video/v.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " +
+                             range + "\r\n\r\n"),
+                  "200");
+        EXPECT_NE(last_.find("Content-Length: 1000\r\n"), std::string::npos) << last_;
+    }
+    // A byte range past the end still says what the file's size is.
+    EXPECT_EQ(statusesOf("GET /media/video/v.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Range: bytes=5000-\r\n\r\n"),
+              "416");
+    EXPECT_NE(last_.find("Content-Range: bytes */1000\r\n"), std::string::npos) << last_;
+}
+
+}  // namespace
+}  // namespace server_testing
