@@ -334,8 +334,10 @@ void FeedbackView::editBoxEditingDidBegin(engine::EditBox* box) {
     }
 }
 
-void FeedbackView::editBoxEditingDidEnd(engine::EditBox*) {
-    closeKeyboards();
+void FeedbackView::editBoxEditingDidEnd(engine::EditBox* box) {
+    // The keyboard closes with the edit. The other box may be editing only because it has
+    // just taken the keyboard over (its start ended this edit): it keeps it.
+    box->closeKeyboard();
 }
 
 void FeedbackView::editBoxReturn(engine::EditBox*) {
