@@ -11,6 +11,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/storage/SettingsStore.h"
 #include "feedback/AnalyticsHelper.h"
+#include "feedback/FeedbackView.h"
 #include "mascot/PopUpWindowKovo.h"
 #include "media/AudioHelper.h"
 #include "media/AudioPlayer.h"
@@ -417,12 +418,33 @@ void LessonTrainingScene::finishList() {
 }
 
 void LessonTrainingScene::openFeedback() {
+    if (FeedbackView::isShown()) {
+        return;  // one form at a time
+    }
+    auto view = FeedbackView::create(SceneType::FeedbackView);
+    if (!view) {
+        return;
+    }
+    // The card's video hides under the form and comes back as it was.
+    bool wasPlaying = false;
     if (currentCard) {
-        videoWasPlaying = currentCard->isVideoPlaying();
+        wasPlaying = currentCard->isVideoPlaying();
         currentCard->pauseVideo();
         currentCard->setVideoVisible(false);
     }
-    SceneManager::showSceneFromBottom(SceneType::FeedbackView);
+    view->isFromTraining = true;
+    view->testIndex = itemIndex;
+    view->atomId = knowledge.id;
+    engine::WeakPtr<TrainingView> card(currentCard.get());
+    view->close_callback = [card, wasPlaying] {
+        if (auto shown = card.lock()) {
+            shown->setVideoVisible(true);
+            if (wasPlaying) {
+                shown->playVideo();
+            }
+        }
+    };
+    SceneManager::showSceneFromBottom(view, 1);
 }
 
 void LessonTrainingScene::back() {

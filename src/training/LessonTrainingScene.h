@@ -101,5 +101,4 @@ private:
     engine::RefPtr<engine::Layout> nextOverlay;
     engine::RefPtr<ZintraButton> skipButton;
     engine::RefPtr<ZintraButton> continueButton;
-    bool videoWasPlaying = false;
 };

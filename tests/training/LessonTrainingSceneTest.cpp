@@ -11,6 +11,7 @@
 #include "app/SceneManager.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "feedback/FeedbackView.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
 #include "progress/SynchProgressManager.h"
@@ -321,6 +322,33 @@ TEST_F(LessonTrainingSceneTest, SharedQuestionPlaysItsSoundOnce) {
     EXPECT_EQ(plays(), 1u);
     screen->skip();
     EXPECT_EQ(plays(), 2u);
+}
+
+TEST_F(LessonTrainingSceneTest, FeedbackFormKnowsTheItem) {
+    prepare(lessonDocument(0, {{choice("1"), choice("2")}, {choice()}}), 0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->skip();
+    screen->openFeedback();
+    screen->openFeedback();
+    engine().advanceSeconds(1);
+    int forms = 0;
+    FeedbackView* form = nullptr;
+    SceneManager::getMainScene()->findDescendant([&](const engine::Node& node) {
+        if (auto* view = dynamic_cast<const FeedbackView*>(&node)) {
+            ++forms;
+            form = const_cast<FeedbackView*>(view);
+        }
+        return false;
+    });
+    ASSERT_EQ(forms, 1);
+    EXPECT_TRUE(form->isFromTraining);
+    EXPECT_EQ(form->testIndex, 1);
+    EXPECT_EQ(form->atomId, 5011);
+    form->close();
+    engine().advanceSeconds(1);
+    EXPECT_FALSE(FeedbackView::isShown());
+    EXPECT_EQ(screen->getItemIndex(), 1);
 }
 
 TEST_F(LessonTrainingSceneTest, LessonMissingFromTheCacheGivesAnEmptyScreen) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// Steps from the introduction's last page: the seeded learner signs in with e-mail and
+// password and picks the beginners' level.
+constexpr const char* kSignInAndPickBeginners = R"(tap "Начать заниматься"
+wait 1
+tap "Вход"
+wait 1
+tap "E-mail"
+type "demo@example.com"
+tap "Пароль"
+type "demo"
+tap "Войти"
+wait "Начинающий"
+tap "Начинающий"
+wait 1
+)";
+
+// Plays `script` in `zintra --headless` (phone) against a fresh reference server on loopback,
+// with a fresh data folder, and expects it to pass within `limit`. The script's last line is
+// "screenshot " without its file: the run appends a file of its own and expects a phone-sized
+// picture there. zintra's log goes to this test's output.
+void expectScriptPasses(const std::string& script, std::chrono::milliseconds limit);
