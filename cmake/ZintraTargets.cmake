@@ -1,11 +1,18 @@
 include(GoogleTest)
 
 # Warnings every target of ours compiles with; errors when ZINTRA_WERROR is on (CI presets).
+# Test code is spared two of GCC 12's flow warnings at -O3, which misread the pointers a test
+# dereferences after asserting them and string concatenations in its helpers.
 function(zintra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused
                          -Woverloaded-virtual -Wnull-dereference -Wformat=2
                          $<$<BOOL:${ZINTRA_WERROR}>:-Werror>)
+  get_target_property(folder ${target} SOURCE_DIR)
+  string(FIND "${folder}/" "${PROJECT_SOURCE_DIR}/tests/" inTests)
+  if(inTests EQUAL 0)
+    target_compile_options(${target} PRIVATE -Wno-null-dereference -Wno-restrict)
+  endif()
 endfunction()
 
 # zintra_library(<target> [INCLUDE_ROOT <dir>] [DEPS <public libs>...] [PRIVATE_DEPS <libs>...])

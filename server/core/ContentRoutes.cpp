@@ -126,9 +126,9 @@ void level(ServerContext& context, const CourseTemplates& templates, const httpl
     }
     // No "blocks": the app keeps what it has. "user" still comes, or the app would take the
     // missing user for a sign-out.
-    rapidjson::Document reply(rapidjson::kObjectType);
+    rapidjson::Document reply;
+    reply.Parse(R"({"error": "unknown_level"})");
     auto& allocator = reply.GetAllocator();
-    reply.AddMember("error", "unknown_level", allocator);
     reply.AddMember("config", configObject(context.settings, allocator), allocator);
     if (user) {
         reply.AddMember("user", userObject(*user, req, allocator), allocator);
