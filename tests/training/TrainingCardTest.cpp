@@ -8,6 +8,9 @@
 #include "engine/text/Label.h"
 #include "media/AudioPlayer.h"
 #include "media/LessonDownloader.h"
+#include "support/ServerProcess.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
 #include "training/PicturePopup.h"
 #include "training/TrainingView.h"
 #include "training/ZintraButtonList.h"
@@ -158,6 +161,28 @@ TEST_F(TrainingCardTest, ScreenMovesOnOnlyAfterTheAnswerSoundEnded) {
     AudioPlayer::endPlayEvent(*scripted.livePlayers().begin());  // the host's end of playback
     engine().advanceSeconds(0.1);
     EXPECT_EQ(observer.after, std::vector<bool>{true});
+}
+
+TEST_F(TrainingCardTest, CardDroppedBeforeItsSoundStartsStopsTheSound) {
+    testing_support::TempDir dir;
+    testing_support::ServerProcess server(dir.file("server"));
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string url = server.url() + "/media/sound/hi.m4a";
+    auto card = PlainCard::create();
+    const int lessonId = card->getLessonId();
+    show(card);
+    card->trainingDone(url);  // the sound is fetched first
+    EXPECT_EQ(observer.done.size(), 1u);
+    card->removeFromParent();  // the screen moves on before it arrives
+    card = nullptr;
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
+        return !LessonDownloader::getInstance()->getContentFullPath(lessonId, url).empty();
+    }));
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(scripted.callsNamed("createWithFile").size(), 1u);  // it started, then stopped
+    EXPECT_TRUE(AudioPlayer::registeredPlayers().empty());
+    EXPECT_TRUE(scripted.livePlayers().empty());
+    EXPECT_TRUE(observer.after.empty());
 }
 
 TEST_F(TrainingCardTest, TappingThePictureOpensItLarge) {
