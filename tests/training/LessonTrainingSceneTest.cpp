@@ -262,6 +262,30 @@ TEST_F(LessonTrainingSceneTest, ItemsThatCannotBeShownAreSkippedAsAnswered) {
     EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
 }
 
+// A big-text element: each of its choice items shows the shared text above the card unless
+// the text is voiced.
+std::string bigText(const std::string& voice) {
+    return R"({"id":"7","type":"big_text","question":"Прочитайте","data":{"big_text":{)"
+           R"("text":"Anna: Hello!","text_voice":")" +
+           voice + R"(","tests":{"select":[)" +
+           R"({"answers":[{"text":"yes","is_right":1}]},{"answers":[{"text":"yes","is_right":1}]})" +
+           "]}}}}";
+}
+
+TEST_F(LessonTrainingSceneTest, BigTextStandsAboveEachOfItsItemsUnlessVoiced) {
+    prepare(lessonDocument(0, {{bigText("off"), bigText("on")}, {choice()}}), 0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    for (const char* want : {"Anna: Hello!", "Anna: Hello!", "", ""}) {
+        SCOPED_TRACE(screen->getItemIndex());
+        ASSERT_NE(screen->getCurrentCard(), nullptr);
+        EXPECT_EQ(screen->getCurrentCard()->getBigText(), want);
+        EXPECT_EQ(findText(*screen->getCurrentCard(), "Hello!") != nullptr, *want != '\0');
+        screen->skip();
+    }
+    EXPECT_TRUE(screen->isFinished());
+}
+
 TEST_F(LessonTrainingSceneTest, KnowledgeOfUnshowableItemsEndsAtOnce) {
     prepare(lessonDocument(0, {{element("listening", R"({"with_button":true})")}, {choice()}}), 0);
     LessonTrainingScene* screen = open();
