@@ -6,8 +6,9 @@
 #include "engine/render/Sprite.h"
 
 // A training picture shown large: the popup's panel holds the picture at 0.7 of the screen's
-// height and takes its size. A tap outside closes it. A path that does not load leaves the
-// panel empty. Shown with `SceneManager::showPopup`; main thread.
+// height (narrower when that would not fit the screen's width less 100) and takes its size. A tap
+// outside closes it. A path that does not load leaves the panel empty. Shown with
+// `SceneManager::showPopup`; main thread.
 class PicturePopup : public ZintraBasePopup {
 public:
     static engine::RefPtr<PicturePopup> create(const std::string& path);

@@ -195,10 +195,15 @@ TEST_F(TrainingCardTest, TappingThePictureOpensItLarge) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getName(), "");
     EXPECT_FALSE(PicturePopup::create("")->getPicture());
-    auto popup = PicturePopup::create(ZINTRA_BINARY_DIR "/resources/assets/board.png");
-    ASSERT_TRUE(popup->getPicture());
-    EXPECT_NEAR(popup->getContent()->getContentSize().height,
-                0.7f * ScreenConfig::getScreenSize().height, 0.5f);
+    // A wide picture fits the screen's width; a tall one takes 0.7 of its height.
+    const engine::Size screen = ScreenConfig::getScreenSize();
+    auto wide = PicturePopup::create(ZINTRA_BINARY_DIR "/resources/assets/board.png");
+    ASSERT_TRUE(wide->getPicture());
+    EXPECT_NEAR(wide->getContent()->getContentSize().width, screen.width - 100, 0.5f);
+    auto tall = PicturePopup::create(ZINTRA_BINARY_DIR "/resources/assets/res/blueback.png");
+    ASSERT_TRUE(tall->getPicture());
+    EXPECT_NEAR(tall->getContent()->getContentSize().height, 0.7f * screen.height, 0.5f);
+    EXPECT_LE(tall->getContent()->getContentSize().width, screen.width - 100);
 }
 
 Zintra assembly(std::vector<std::string> words) {
