@@ -87,23 +87,39 @@ void courseList(ServerContext& context, const httplib::Request& req, httplib::Re
     replyJson(res, toJson(reply));
 }
 
-// Course key -> its document as every learner gets it, serialised once.
-using CourseTemplates = std::map<std::string, CourseDocumentTemplate>;
+// The course documents as every learner gets them, serialised once: per course key, and the
+// reply for an unknown key.
+struct CourseReplies {
+    std::map<std::string, CourseDocumentTemplate> known;
+    CourseDocumentTemplate unknown;
+};
 
-CourseTemplates courseTemplates(const ServerContext& context) {
-    CourseTemplates templates;
-    for (const std::string& key : context.content.levelKeys()) {
-        rapidjson::Document document;
-        document.CopyFrom(*context.content.level(key), document.GetAllocator());
-        setMember(document, "config", configObject(context.settings, document.GetAllocator()),
-                  document.GetAllocator());
-        document.RemoveMember("user");
-        templates.emplace(key, CourseDocumentTemplate(document));
+CourseDocumentTemplate courseTemplate(const ServerContext& context,
+                                      const rapidjson::Value* source) {
+    rapidjson::Document document;
+    auto& allocator = document.GetAllocator();
+    if (source) {
+        document.CopyFrom(*source, allocator);
+    } else {
+        // No "blocks": the app keeps what it has. "user" still comes, or the app would take
+        // the missing user for a sign-out. (Parsed: GCC 12 sees a null dereference in members
+        // added to a fresh object.)
+        document.Parse(R"({"error": "unknown_level"})");
     }
-    return templates;
+    setMember(document, "config", configObject(context.settings, allocator), allocator);
+    document.RemoveMember("user");
+    return CourseDocumentTemplate(document);
 }
 
-void level(ServerContext& context, const CourseTemplates& templates, const httplib::Request& req,
+CourseReplies courseReplies(const ServerContext& context) {
+    CourseReplies replies{{}, courseTemplate(context, nullptr)};
+    for (const std::string& key : context.content.levelKeys()) {
+        replies.known.emplace(key, courseTemplate(context, context.content.level(key)));
+    }
+    return replies;
+}
+
+void level(ServerContext& context, const CourseReplies& replies, const httplib::Request& req,
            httplib::Response& res) {
     const auto key = queryText(req, "level");
     if (!key) {
@@ -111,29 +127,17 @@ void level(ServerContext& context, const CourseTemplates& templates, const httpl
         return;
     }
     const auto user = sessionUser(context, req);
-    const auto known = templates.find(*key);
-    if (known != templates.end()) {
-        if (!user) {
-            replyJson(res, known->second.render({}, ""));
-            return;
-        }
-        rapidjson::Document userJson;
-        const auto ranks = completedRanks(context, context.content.lessonsOfCourse(*key).lessonIds,
-                                          context.progress.bestRanks(user->id));
-        replyJson(res, known->second.render(
-                           ranks, toJson(userObject(*user, req, userJson.GetAllocator()))));
+    const auto known = replies.known.find(*key);
+    const CourseDocumentTemplate& document =
+        known != replies.known.end() ? known->second : replies.unknown;
+    if (!user) {
+        replyJson(res, document.render({}, ""));
         return;
     }
-    // No "blocks": the app keeps what it has. "user" still comes, or the app would take the
-    // missing user for a sign-out.
-    rapidjson::Document reply;
-    reply.Parse(R"({"error": "unknown_level"})");
-    auto& allocator = reply.GetAllocator();
-    reply.AddMember("config", configObject(context.settings, allocator), allocator);
-    if (user) {
-        reply.AddMember("user", userObject(*user, req, allocator), allocator);
-    }
-    replyJson(res, toJson(reply));
+    rapidjson::Document userJson;
+    const auto ranks = completedRanks(context, context.content.lessonsOfCourse(*key).lessonIds,
+                                      context.progress.bestRanks(user->id));
+    replyJson(res, document.render(ranks, toJson(userObject(*user, req, userJson.GetAllocator()))));
 }
 
 void lesson(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
@@ -183,11 +187,11 @@ void word(ServerContext& context, const httplib::Request& req, httplib::Response
 void registerContentRoutes(httplib::Server& http, ServerContext& context) {
     addGetRoute(http, context, "/api/teacher/get_level_list.php", courseList);
     const std::string levelPath = "/api/teacher/get_level.php";
-    auto templates = std::make_shared<const CourseTemplates>(courseTemplates(context));
+    auto replies = std::make_shared<const CourseReplies>(courseReplies(context));
     addRoute(http, context, Method::Get, levelPath, levelPath,
-             [&context, templates](const httplib::Request& req, httplib::Response& res,
-                                   const FaultInjector::Decision&) {
-                 level(context, *templates, req, res);
+             [&context, replies](const httplib::Request& req, httplib::Response& res,
+                                 const FaultInjector::Decision&) {
+                 level(context, *replies, req, res);
              });
     addGetRoute(http, context, "/api/teacher/get_lesson.php", lesson);
     addGetRoute(http, context, "/api/teacher/get_word.php", word);

@@ -1,6 +1,7 @@
 #include "server/core/ContentServer.h"
 
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,26 @@ namespace server {
 namespace {
 
 constexpr uint64_t kMaxUploadBytes = 10 * 1024 * 1024;
+constexpr rlim_t kWantedDescriptors = 4096;
+constexpr rlim_t kSpareDescriptors = 128;  // database, spool files, logs
+
+// Connections this process can hold: the descriptor limit is raised towards its hard bound,
+// and some are kept for everything else.
+size_t connectionLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 256;
+    }
+    if (limit.rlim_cur < kWantedDescriptors && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = std::min(kWantedDescriptors, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t usable = limit.rlim_cur > 2 * kSpareDescriptors
+                              ? limit.rlim_cur - kSpareDescriptors
+                              : limit.rlim_cur / 2;
+    return static_cast<size_t>(std::min<rlim_t>(usable, 1024));
+}
 
 }  // namespace
 
@@ -80,6 +101,7 @@ bool ContentServer::start(std::string& error) {
     limits.maxBodyBytes = kMaxUploadBytes;
     limits.headDeadline = std::chrono::seconds(s.settings.requestTimeoutSeconds);
     limits.idleTimeout = std::chrono::seconds(s.settings.keepAliveSeconds);
+    limits.maxConnections = connectionLimit();
     const std::filesystem::path dbFolder =
         std::filesystem::absolute(s.options.dbPath, ec).parent_path();
     limits.spoolDir = ec ? "" : dbFolder.string();
