@@ -248,6 +248,24 @@ TEST_P(LoginFaultTest, EveryRequestEndsInItsErrorCallback) {
     }
 }
 
+// A server that does not answer: the HTTP client's read time-out ends the request.
+class LoginTimeoutTest : public LoginTestEnvironment {
+protected:
+    testing_support::TempDir serverDir;
+    testing_support::ServerProcess server{serverDir.path(), {"--faults", "auth.php:delay=5000"}};
+};
+
+TEST_F(LoginTimeoutTest, ARequestWithoutAnAnswerEndsAtTheReadTimeout) {
+    ASSERT_TRUE(server.ok()) << server.error();
+    useServer(server.url());
+    engine::HttpClient::getInstance().setTimeoutForRead(1);
+    Outcome outcome;
+    manager()->startEmailLogin("demo@example.com", "demo", &outcome, &Outcome::success, &outcome,
+                               &Outcome::error);
+    ASSERT_TRUE(waitFor(outcome));
+    EXPECT_EQ(outcome.errors, std::vector<int>{ZintraLoginManager::kNoAnswer});
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, LoginFaultTest,
                          ::testing::Values("error=1", "html=1", "truncate=1", "drop=1"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
