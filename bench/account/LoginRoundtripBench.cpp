@@ -64,12 +64,15 @@ struct Outcome {
     void error() { done = true; }
 };
 
-// One sign-in to its end; false when any step failed.
-bool signIn() {
+// One sign-in to its end, adding the time of its two halves; false when any step failed.
+bool signIn(double& loginMs, double& refreshMs) {
+    const auto start = Clock::now();
     Outcome login;
     ZintraLoginManager::getInstance()->startEmailLogin("demo@example.com", "demo", &login,
                                                        &Outcome::success, &login, &Outcome::error);
     runUntil(login.done);
+    const auto loggedIn = Clock::now();
+    loginMs += std::chrono::duration<double, std::milli>(loggedIn - start).count();
     if (!login.ok) {
         return false;
     }
@@ -77,6 +80,7 @@ bool signIn() {
     ZintraLoginManager::completeLogin(
         "analytics_login", [&] { refresh.success(); }, [&] { refresh.error(); });
     runUntil(refresh.done);
+    refreshMs += std::chrono::duration<double, std::milli>(Clock::now() - loggedIn).count();
     return refresh.ok;
 }
 
@@ -96,19 +100,20 @@ void login_roundtrip_ours(benchmark::State& state) {
         std::chrono::duration<double, std::milli>(Clock::now() - hashStart).count() / kHashes;
 
     int failures = 0;
-    double totalMs = 0;
+    double loginMs = 0;
+    double refreshMs = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        failures += signIn() ? 0 : 1;
-        totalMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        failures += signIn(loginMs, refreshMs) ? 0 : 1;
     }
     if (failures > 0) {
         state.SkipWithError("a sign-in failed");
         return;
     }
-    const double perSignIn = totalMs / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["login_request_ms"] = loginMs / iterations;
+    state.counters["course_refresh_ms"] = refreshMs / iterations;
     state.counters["password_hash_ms"] = hashMs;
-    state.counters["password_hash_share"] = hashMs / perSignIn;
+    state.counters["password_hash_share"] = hashMs * iterations / (loginMs + refreshMs);
 }
 
 void login_roundtrip_baseline(benchmark::State& state) {
