@@ -10,7 +10,6 @@
 #include "app/ScreenConfig.h"
 #include "catalogue/BoxedBool.h"
 #include "catalogue/ProgressBar.h"
-#include "catalogue/ZintraLesson.h"
 #include "engine/base/MainThread.h"
 #include "engine/render/Sprite.h"
 #include "mascot/PopUpWindowKovo.h"
@@ -137,7 +136,6 @@ void LessonList::initScroll(const CourseBlock& theme, float headerHeight) {
 
     int finished = 0;
     float cardsHeight = 0;
-    std::vector<engine::RefPtr<ZintraLesson>> cards;
     for (size_t i = 0; i < theme.lessons.size(); ++i) {
         const CourseBlockLesson& entry = theme.lessons[i];
         if (LessonHelper::isFinishedLessonID(courseKey_, entry.lesson_id)) {
@@ -162,7 +160,7 @@ void LessonList::initScroll(const CourseBlock& theme, float headerHeight) {
             skipButton_->setTag(entry.lesson_id);
         }
         cardsHeight += static_cast<float>(card->getCardHeight());
-        cards.push_back(card);
+        cards_.push_back(card);
     }
 
     // The content grows to hold everything; an earlier card is drawn over the later ones.
@@ -170,7 +168,7 @@ void LessonList::initScroll(const CourseBlock& theme, float headerHeight) {
     const float contentHeight = std::max(total, view.height);
     scroll_->setInnerContainerSize({view.width, contentHeight});
     float top = contentHeight - headerHeight;
-    int z = static_cast<int>(cards.size()) + 1;
+    int z = static_cast<int>(cards_.size()) + 1;
     if (picture) {
         picture->setPosition(view.width / 2, top);
         scroll_->addChild(picture, z);
@@ -179,7 +177,7 @@ void LessonList::initScroll(const CourseBlock& theme, float headerHeight) {
     const int current = LessonHelper::getCurrentLessonID(courseKey_);
     float above = 0;
     bool currentFound = false;
-    for (const auto& card : cards) {
+    for (const auto& card : cards_) {
         card->setPosition(0, top);
         scroll_->addChild(card, --z);
         if (card->getTag() == current && current != -1 && !currentFound) {
@@ -223,6 +221,26 @@ void LessonList::initScroll(const CourseBlock& theme, float headerHeight) {
     // Open at the current lesson (it takes the first card's place), never past the end.
     if (currentFound) {
         scroll_->setInnerContainerPosition({0, view.height - contentHeight + above});
+    }
+    showCardsInView();
+    scheduleUpdate();
+}
+
+void LessonList::update(float dt) {
+    TeacherBaseScene::update(dt);
+    showCardsInView();
+}
+
+void LessonList::showCardsInView() {
+    const float innerY = scroll_->getInnerContainerPosition().y;
+    if (cardsShownAt_ == innerY) {
+        return;
+    }
+    cardsShownAt_ = innerY;
+    const float viewHeight = scroll_->getContentSize().height;
+    for (const auto& card : cards_) {
+        const float top = card->getPositionY() + innerY;
+        card->setVisible(top > 0 && top - static_cast<float>(card->getCardHeight()) < viewHeight);
     }
 }
 

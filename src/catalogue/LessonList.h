@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "api/ContentRecords.h"
 #include "app/TeacherBaseScene.h"
 #include "catalogue/InfoView.h"
+#include "catalogue/ZintraLesson.h"
 #include "engine/render/LayerColor.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/ScrollView.h"
@@ -32,6 +35,9 @@ public:
     // The handler of every card and of the early-exam button; acts when a touch ends.
     void touchBackEvent(engine::Ref* sender, engine::Widget::TouchEventType type);
     void back() override;
+    // Every frame: only the cards inside the view are drawn, so that the ones scrolled out of
+    // it cost nothing (their texts are not even rendered until they come in).
+    void update(float dt) override;
 
     engine::ScrollView* getScrollView() const { return scroll_.get(); }
     // Null when the theme's exam is finished or the previous theme is not completed.
@@ -43,6 +49,7 @@ private:
     friend class TeacherBaseScene;
     LessonList() = default;
 
+    void showCardsInView();
     void openLessonInfo(int lessonId);
     // The mascot's offer of the lesson with a live teacher: sign up, or skip it.
     void offerTalkLesson(int lessonId);
@@ -51,6 +58,9 @@ private:
     engine::RefPtr<ZintraButton> skipButton_;
     engine::RefPtr<engine::Label> headerLabel_;
     engine::RefPtr<engine::LayerColor> header_;
+    std::vector<engine::RefPtr<ZintraLesson>> cards_;
+    // The inner container's y the cards' visibility was set for.
+    std::optional<float> cardsShownAt_;
     std::string courseKey_;
     int theme_ = 0;
     // The details popup opened last, so that a second tap while it opens opens no other.

@@ -8,6 +8,7 @@
 #include "catalogue/InfoView.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
+#include "mascot/PopUpWindowKovo.h"
 #include "progress/LessonHelper.h"
 #include "support/Wait.h"
 
@@ -75,6 +76,12 @@ TEST_P(LessonListScreenshotTest, ListWithEveryCardState) {
     LessonHelper::setFinishedLessonID(kCourse, 2);
     openTheme(0);
     shoot("lesson_list_talk_open");
+    engine().tap(centreOf(*card(3)));
+    engine().advanceSeconds(0.6);
+    ASSERT_NE(findPopup<PopUpWindowKovo>(), nullptr);
+    shoot("lesson_list_talk_offer");
+    findPopup<PopUpWindowKovo>()->close();
+    engine().advanceSeconds(0.6);
 
     openTheme(1);
     shoot("lesson_list_theme2_locked");

@@ -434,6 +434,48 @@ TEST_F(LessonListTest, OpensScrolledToTheCurrentLessonButNeverPastTheEnd) {
     }
 }
 
+TEST_F(LessonListTest, OnlyCardsInsideTheViewAreDrawn) {
+    std::string lessons;
+    for (int i = 1; i <= 40; ++i) {
+        lessons += std::string(i > 1 ? "," : "") + R"({"lesson_id": )" + std::to_string(100 + i) +
+                   R"(, "num": ")" + std::to_string(i) +
+                   R"(", "lesson_name": "Урок", "grammar": "g",
+                   "is_test": 0, "is_blocked": false})";
+    }
+    loadCourse("long", R"({"blocks": [{"n": 0, "title": "Тема", "lessons": [)" + lessons + "]}]}");
+    LessonHelper::setCurrentCourseKEY("long");
+    LessonHelper::setCurrentCategoryN("long", 0);
+    SceneManager::replaceScene(SceneType::LessonList);
+    engine().advanceFrames(1);
+    engine::ScrollView* scroll = list()->getScrollView();
+    const auto visibleCards = [&] {
+        std::vector<int> shown;
+        const float view = scroll->getContentSize().height;
+        for (int id = 101; id <= 140; ++id) {
+            ZintraLesson* lesson = lessonCard(id);
+            const engine::Rect box = lesson->getWorldBoundingBox();
+            const bool inside = box.getMaxY() > scroll->getWorldBoundingBox().getMinY() &&
+                                box.getMinY() < scroll->getWorldBoundingBox().getMinY() + view;
+            EXPECT_EQ(lesson->isVisible(), inside) << id;
+            if (lesson->isVisible()) {
+                shown.push_back(id);
+            }
+        }
+        return shown;
+    };
+    std::vector<int> shown = visibleCards();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 101);
+    EXPECT_LT(shown.size(), 40u);
+
+    scroll->jumpToBottom();
+    engine().advanceFrames(1);
+    shown = visibleCards();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 140);
+    EXPECT_FALSE(lessonCard(101)->isVisible());
+}
+
 TEST_F(LessonListTest, ThemeOutOfRangeOrEmptyGivesAnEmptyWhiteList) {
     loadCourse("empty", R"({"blocks": [{"n": 0, "title": "Пустая тема", "lessons": []}]})");
     LessonHelper::setCurrentCourseKEY("empty");
