@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "ScreenTestEnvironment.h"
@@ -59,9 +58,11 @@ TEST_P(TrainingScreenshotTest, EveryCardOfTheFirstKnowledge) {
     api->requestLesson(
         "101", [&loaded] { loaded = true; }, [] {});
     ASSERT_TRUE(loaded);
-    const std::regex picture("\"(/media/pic/[a-z_]+\\.jpg)\"");
-    for (std::sregex_iterator it(document.begin(), document.end(), picture), end; it != end; ++it) {
-        const std::string url = (*it)[1];
+    // Every picture the document names ("/media/pic/<name>.jpg").
+    const std::string mark = "\"/media/pic/";
+    for (size_t at = document.find(mark); at != std::string::npos;
+         at = document.find(mark, at + 1)) {
+        const std::string url = document.substr(at + 1, document.find('"', at + 1) - at - 1);
         LessonDownloader::getInstance()->saveContent(kLesson, url,
                                                      files.getDataFromFile(content + url));
     }
