@@ -9,19 +9,30 @@
 #include "support/TempDir.h"
 
 void expectScriptPasses(const std::string& script, std::chrono::milliseconds limit) {
+    expectScriptPassesWithPicture(script, limit);
+}
+
+engine::Image expectScriptPassesWithPicture(const std::string& script,
+                                            std::chrono::milliseconds limit) {
+    engine::Image last;
     testing_support::TempDir dir;
     testing_support::ServerProcess server(dir.file("server"));
-    ASSERT_TRUE(server.ok()) << server.error();
+    EXPECT_TRUE(server.ok()) << server.error();
+    if (!server.ok()) {
+        return last;
+    }
     auto& files = engine::FileSystem::getInstance();
     const std::string shot = dir.file("last.png");
-    ASSERT_TRUE(files.writeStringToFile(script + shot + "\n", dir.file("steps.txt")));
-
+    EXPECT_TRUE(files.writeStringToFile(script + shot + "\n", dir.file("steps.txt")));
     testing_support::ChildProcess app({ZINTRA_APP, "--headless", "--data-dir", dir.file("data"),
                                        "--server", server.url(), "--script",
                                        dir.file("steps.txt")});
-    ASSERT_TRUE(app.started());
+    EXPECT_TRUE(app.started());
+    if (!app.started()) {
+        return last;
+    }
     EXPECT_EQ(app.waitForExit(limit), 0) << "the script failed (log above)";
-    engine::Image last;
-    ASSERT_TRUE(engine::ImageCodec::decodeFile(shot, last));
+    EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
     EXPECT_EQ(last.width, 1080);
+    return last;
 }

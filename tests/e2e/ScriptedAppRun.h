@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "engine/image/Image.h"
+
 // Steps from the introduction's last page: the seeded learner signs in with e-mail and
 // password and picks the beginners' level.
 constexpr const char* kSignInAndPickBeginners = R"(tap "Начать заниматься"
@@ -19,8 +21,26 @@ tap "Начинающий"
 wait 1
 )";
 
+// Steps from the start of a fresh install to the video of the first lesson of the beginners'
+// course, with the seeded learner signed in.
+inline std::string openFirstLessonSteps() {
+    return std::string("wait \"Как заниматься?\"\n") + kSignInAndPickBeginners +
+           R"(tap "Начать заниматься"
+wait "Знакомство"
+tap "Знакомство"
+wait "Привет и пока"
+tap "Привет и пока"
+wait "Начать урок"
+tap "Начать урок"
+wait "Тренироваться"
+)";
+}
+
 // Plays `script` in `zintra --headless` (phone) against a fresh reference server on loopback,
 // with a fresh data folder, and expects it to pass within `limit`. The script's last line is
 // "screenshot " without its file: the run appends a file of its own and expects a phone-sized
 // picture there. zintra's log goes to this test's output.
 void expectScriptPasses(const std::string& script, std::chrono::milliseconds limit);
+// The same, and the picture of the last screenshot (empty when there is none).
+engine::Image expectScriptPassesWithPicture(const std::string& script,
+                                            std::chrono::milliseconds limit);

@@ -13,17 +13,7 @@ namespace {
 // they have no text, both places are tapped (a wrong first one marks the card, a right one
 // ends it, and a tap on the finished card moves on). The matching item that opens the lesson
 // has no card in this build and is passed over.
-const std::string kScript = R"(wait "Как заниматься?"
-)" + std::string(kSignInAndPickBeginners) +
-                            R"(tap "Начать заниматься"
-wait "Знакомство"
-tap "Знакомство"
-wait "Привет и пока"
-tap "Привет и пока"
-wait "Начать урок"
-tap "Начать урок"
-wait "Тренироваться"
-wait 2
+const std::string kScript = openFirstLessonSteps() + R"(wait 2
 tap "Тренироваться"
 wait "Вопрос 2 из 6"
 wait 1
