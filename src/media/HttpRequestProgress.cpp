@@ -1,7 +1,10 @@
 #include "media/HttpRequestProgress.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -65,6 +68,34 @@ std::chrono::milliseconds retryDelay(int failures) {
         delay *= 2;
     }
     return std::min(delay, c.maxDelay);
+}
+
+// A download may go ahead only from an http(s) URL into a file that stays inside the writable
+// folder: the saved queue and lesson documents come from outside, and a "../" or an absolute
+// path in them must not write anywhere else, nor a file:// URL read the device.
+bool isAllowed(const std::string& url, const std::string& file) {
+    const auto startsWith = [&url](const char* prefix) {
+        const size_t length = std::strlen(prefix);
+        return url.size() > length && strncasecmp(url.c_str(), prefix, length) == 0;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) {
+        return false;
+    }
+    if (file.empty() || file.front() == '/') {
+        return false;
+    }
+    const std::filesystem::path normal = std::filesystem::path(file).lexically_normal();
+    return !normal.empty() && !normal.is_absolute() && normal.has_filename() &&
+           *normal.begin() != ".." && *normal.begin() != ".";
+}
+
+bool refuse(const std::string& url, const std::string& file) {
+    if (isAllowed(url, file)) {
+        return false;
+    }
+    engine::logf("HttpRequestProgress refuses %s -> %s", engine::redactUrl(url).c_str(),
+                 file.c_str());
+    return true;
 }
 
 int64_t fileSize(const std::string& path) {
@@ -142,6 +173,13 @@ void HttpRequestProgress::createRootPath() {
     auto& files = engine::FileSystem::getInstance();
     files.createDirectory(rootPath_ + "unfinishedCache/");
     savedQueue_ = SavedDownloadQueue::load(rootPath_ + "unfinishedCache/queue");
+    const auto kept = std::remove_if(savedQueue_.begin(), savedQueue_.end(), [](const auto& pair) {
+        return refuse(pair.first, pair.second);
+    });
+    if (kept != savedQueue_.end()) {
+        savedQueue_.erase(kept, savedQueue_.end());
+        saveDownloadQueue();
+    }
 }
 
 std::string HttpRequestProgress::tempPathFor(const RequestParams& params) const {
@@ -150,7 +188,7 @@ std::string HttpRequestProgress::tempPathFor(const RequestParams& params) const 
 
 void HttpRequestProgress::sendRequest(const RequestParams& params) {
     ENGINE_ASSERT_MAIN_THREAD();
-    if (params.url.empty()) {
+    if (params.url.empty() || refuse(params.url, params.file)) {
         return;
     }
     const std::string tempPath = tempPathFor(params);

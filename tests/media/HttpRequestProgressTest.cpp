@@ -256,6 +256,51 @@ TEST_F(HttpRequestProgressTest, AnUnusableQueueFileIsSetAsideAndTheQueueStartsAf
     HttpRequestProgress::destroyInstance();
 }
 
+TEST_F(HttpRequestProgressTest, DownloadsStayInsideTheWritableFolderAndOnHttp) {
+    FakeMediaServer server;
+    server.addFile("/x.jpg", bytes(100));
+    const std::string good = server.url("/x.jpg");
+    const struct {
+        std::string url;
+        std::string file;
+    } refused[] = {
+        {good, "../../../../../tmp/x.jpg"},
+        {good, "lessons_content/../../x.jpg"},
+        {good, "/tmp/x.jpg"},
+        {good, ""},
+        {good, "lessons_content/1/.."},
+        {"file:///etc/passwd", "passwd"},
+        {"ftp://127.0.0.1/x.jpg", "x.jpg"},
+        {"127.0.0.1/x.jpg", "x.jpg"},
+    };
+    auto* queue = HttpRequestProgress::getInstance();
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.url + " -> " + c.file);
+        engine::LogCapture log;
+        queue->sendRequest(request(c.url, c.file));
+        EXPECT_EQ(HttpRequestProgress::activeCount(), 0u);
+        EXPECT_FALSE(HttpRequestProgress::isRunning());
+        EXPECT_TRUE(queue->savedQueue().empty());
+        EXPECT_TRUE(log.containsFragment("HttpRequestProgress refuses "));
+    }
+
+    // Entries of a saved queue are held to the same rule; the good ones stay and download.
+    HttpRequestProgress::destroyInstance();
+    writePartial(dir.path() + "unfinishedCache/queue",
+                 SavedDownloadQueue::serialize({{good, "../../../../../tmp/x.jpg"},
+                                                {"file:///etc/passwd", "passwd"},
+                                                {good, "pics/./x.jpg"}}));
+    engine::FileSystem::getInstance().createDirectory(dir.path() + "pics");
+    queue = HttpRequestProgress::getInstance();
+    EXPECT_EQ(queue->savedQueue(),
+              (std::vector<std::pair<std::string, std::string>>{{good, "pics/./x.jpg"}}));
+    queue->resumeDownload();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(readFile("pics/x.jpg"), asString(bytes(100)));
+    EXPECT_EQ(server.requestCount("/x.jpg"), 1);
+    EXPECT_EQ(readFile("unfinishedCache/queue"), "[]");
+}
+
 TEST(SavedDownloadQueueTest, EscapesOnlyWhatJsonNeedsAndReadsItBack) {
     const std::vector<SavedDownloadQueue::Pair> pairs = {
         {"http://h/a b?x=1&y=%20", "lessons_content/7/123.mp4"},
