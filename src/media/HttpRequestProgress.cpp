@@ -106,7 +106,8 @@ int64_t fileSize(const std::string& path) {
 
 }  // namespace
 
-enum class HttpRequestProgress::Outcome { Completed, Interrupted, CannotStart, NotFound };
+// GaveUp: the head failed kMaxTriesPerTurn times in a row for network reasons.
+enum class HttpRequestProgress::Outcome { Completed, Interrupted, CannotStart, NotFound, GaveUp };
 
 // What a worker gets: plain strings only, so that no callback (and nothing it holds) is ever
 // copied to or destroyed on the worker thread.
@@ -264,7 +265,7 @@ void HttpRequestProgress::startWorkerForHead() {
     }
     const auto& head = request_queue.front();
     Job job{head.params.url,  head.params.file, head.tempPath,
-            head.startOffset, c.generation,     openFailureStreak_};
+            head.startOffset, c.generation,     headFailureStreak_};
     c.thread = std::thread(&HttpRequestProgress::sendRequest_inner, std::move(job));
 }
 
@@ -301,7 +302,12 @@ void HttpRequestProgress::sendRequest_inner(Job job) {
             [&c] { return progressResultForAllStop.load() != 0 || c.shutdown.load(); }, progress);
         const auto result = transfer.run();
         if (result == DownloadTransfer::Outcome::Transient) {
-            if (!pause(retryDelay(failures))) {
+            if (failures + 1 >= kMaxTriesPerTurn) {
+                outcome = Outcome::GaveUp;
+                break;
+            }
+            // A queue whose every entry keeps failing still backs off from turn to turn.
+            if (!pause(retryDelay(job.failureStreak + failures))) {
                 break;  // stopped while waiting: interrupted
             }
             job.startOffset = fileSize(job.tempPath);
@@ -334,13 +340,19 @@ void HttpRequestProgress::sendRequest_inner(Job job) {
 
 void HttpRequestProgress::handleOutcome(const Job& job, Outcome outcome) {
     control().joinFinished();  // no worker stays joinable while the queue is idle
-    openFailureStreak_ = outcome == Outcome::CannotStart ? openFailureStreak_ + 1 : 0;
+    const bool failed = outcome == Outcome::CannotStart || outcome == Outcome::GaveUp;
+    headFailureStreak_ = failed ? headFailureStreak_ + 1 : 0;
     switch (outcome) {
         case Outcome::Completed:
             downloadFinishedWithoutErrors(job);
             break;
         case Outcome::NotFound:
             downloadFinishedWithFileNotExist(job);
+            break;
+        case Outcome::GaveUp:
+            engine::logf("download of %s keeps failing; it moves to the end of the queue",
+                         engine::redactUrl(job.url).c_str());
+            downloadFinishedWithErrors(job);
             break;
         case Outcome::Interrupted:
         case Outcome::CannotStart:

@@ -38,6 +38,10 @@ public:
         int64_t startOffset = 0;  // bytes already in the partial file when the transfer started
     };
 
+    // Tries of the head in a row that fail for network reasons (a 5xx, a dead host) before it
+    // moves to the end of the queue, so that one broken file never holds back the others.
+    static constexpr int kMaxTriesPerTurn = 3;
+
     static HttpRequestProgress* getInstance();
     // Stops the worker and waits for it, drops both queues from memory (files stay), and frees
     // the singleton. No callback of an earlier request runs afterwards. For shutdown and tests.
@@ -52,8 +56,9 @@ public:
     static void stopAllDownloads();
 
     // Pause before a transfer that failed for network reasons is tried again by itself: `first`,
-    // doubling up to `max` (1 s and 60 s by default). Also paces entries whose partial file
-    // cannot be opened, so that such a queue never spins.
+    // doubling up to `max` (1 s and 60 s by default), and doubling on from one turn to the next
+    // while every head fails. Also paces entries whose partial file cannot be opened, so that
+    // such a queue never spins.
     static void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds max);
 
     // State, for callers that show it and for tests.
@@ -84,7 +89,7 @@ private:
     bool loaded_ = false;
     std::vector<std::pair<std::string, std::string>> savedQueue_;
     std::map<std::string, int> moveFailures_;  // by partial file
-    int openFailureStreak_ = 0;
+    int headFailureStreak_ = 0;                // heads in a row that could not start or gave up
 
     static HttpRequestProgress* instance;
     static std::list<InnerRequestParams> request_queue;

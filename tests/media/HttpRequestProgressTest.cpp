@@ -301,6 +301,38 @@ TEST_F(HttpRequestProgressTest, DownloadsStayInsideTheWritableFolderAndOnHttp) {
     EXPECT_EQ(readFile("unfinishedCache/queue"), "[]");
 }
 
+TEST_F(HttpRequestProgressTest, AHeadThatKeepsFailingMovesToTheEndAndTheOthersGoOn) {
+    FakeMediaServer server;
+    server.addFile("/broken", bytes(100, 1), Behaviour::ServerError);
+    server.addFile("/good", bytes(200, 2));
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"server keeps answering 500", server.url("/broken")},
+        {"host is dead", "http://127.0.0.1:1/dead"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequestProgress::destroyInstance();
+        engine::FileSystem::getInstance().removeFile(dir.path() + "good.bin");
+        engine::FileSystem::getInstance().removeFile(dir.path() + "unfinishedCache/queue");
+        auto* queue = HttpRequestProgress::getInstance();
+        bool goodDone = false;
+        queue->sendRequest(request(c.url, "failing.bin"));
+        auto good = request(server.url("/good"), "good.bin");
+        good.completedCallback = [&] { goodDone = true; };
+        queue->sendRequest(good);
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return goodDone; }));
+        EXPECT_EQ(readFile("good.bin"), asString(bytes(200, 2)));
+        // The failing one is kept, for later turns and later runs.
+        EXPECT_EQ(queue->savedQueue(),
+                  (std::vector<std::pair<std::string, std::string>>{{c.url, "failing.bin"}}));
+        EXPECT_EQ(HttpRequestProgress::activeCount(), 1u);
+    }
+    EXPECT_GE(server.requestCount("/broken"), HttpRequestProgress::kMaxTriesPerTurn);
+}
+
 TEST(SavedDownloadQueueTest, EscapesOnlyWhatJsonNeedsAndReadsItBack) {
     const std::vector<SavedDownloadQueue::Pair> pairs = {
         {"http://h/a b?x=1&y=%20", "lessons_content/7/123.mp4"},
