@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,8 @@
 
 namespace {
 
-constexpr int kLesson = 101;
-
-// Headless frames of the training screen over the first knowledge of the sample course's
-// first lesson (its pictures put into the lesson cache beforehand), one PNG per card, saved
-// in the test's working folder for a person to look at.
+// Headless frames of the training screen over knowledges of the sample course, one PNG per
+// card, saved in the test's working folder for a person to look at.
 class TrainingScreenshotTest : public ScreenTestEnvironment,
                                public ::testing::WithParamInterface<const char*> {
 protected:
@@ -44,49 +42,72 @@ protected:
         renderer.reset();
     }
 
+    int shootKnowledge(int lesson, int knowledge);
+
     std::unique_ptr<engine::Renderer> renderer;
 };
 
-TEST_P(TrainingScreenshotTest, EveryCardOfTheFirstKnowledge) {
+// Opens the training screen on knowledge `knowledge` of the sample course's lesson `lesson`,
+// its pictures and videos put into the lesson cache beforehand, and saves one frame per card
+// ("training_<device>_<lesson>_<item>.png") and one of the end; returns the number of cards.
+int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
     auto& files = engine::FileSystem::getInstance();
     const std::string content = ZINTRA_BINARY_DIR "/content/";
-    const std::string document = files.getStringFromFile(content + "catalog/lessons/101.json");
-    ASSERT_FALSE(document.empty());
+    const std::string id = std::to_string(lesson);
+    const std::string document =
+        files.getStringFromFile(content + "catalog/lessons/" + id + ".json");
+    EXPECT_FALSE(document.empty());
     auto* api = ApiManager::getInstance();
-    api->saveLessonData(document, kLesson);
-    bool loaded = false;
+    api->saveLessonData(document, lesson);
     api->requestLesson(
-        "101", [&loaded] { loaded = true; }, [] {});
-    ASSERT_TRUE(loaded);
-    // Every picture the document names ("/media/pic/<name>.jpg").
-    const std::string mark = "\"/media/pic/";
-    for (size_t at = document.find(mark); at != std::string::npos;
-         at = document.find(mark, at + 1)) {
-        const std::string url = document.substr(at + 1, document.find('"', at + 1) - at - 1);
-        LessonDownloader::getInstance()->saveContent(kLesson, url,
-                                                     files.getDataFromFile(content + url));
+        id, [] {}, [] {});
+    // Every picture and video the document names ("/media/pic/...", "/media/video/...").
+    for (const std::string mark : {"\"/media/pic/", "\"/media/video/"}) {
+        for (size_t at = document.find(mark); at != std::string::npos;
+             at = document.find(mark, at + 1)) {
+            const std::string url = document.substr(at + 1, document.find('"', at + 1) - at - 1);
+            LessonDownloader::getInstance()->saveContent(lesson, url,
+                                                         files.getDataFromFile(content + url));
+        }
     }
     LessonHelper::setCurrentCourseKEY("class1");
-    LessonHelper::setCurrentLessonID("class1", kLesson);
-    LessonHelper::setCurrentKnowledgeIndex("class1", kLesson, 0);
+    LessonHelper::setCurrentLessonID("class1", lesson);
+    LessonHelper::setCurrentKnowledgeIndex("class1", lesson, knowledge);
     SceneManager::replaceScene(SceneType::LessonTrainingScene);
     auto* screen = dynamic_cast<LessonTrainingScene*>(SceneManager::getCurrScene());
-    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen, nullptr);
     int shots = 0;
-    while (!screen->isFinished()) {
+    const std::string prefix = std::string("training_") + GetParam() + "_" + id + "_";
+    while (screen != nullptr && !screen->isFinished()) {
         engine().advanceSeconds(1);
-        const engine::Image frame = renderer->readPixels();
-        const std::string name = std::string("training_") + GetParam() + "_" +
-                                 std::to_string(screen->getItemIndex() + 1) + ".png";
-        EXPECT_TRUE(engine::ImageCodec::save(frame, name, engine::ImageFormat::Png, false));
+        // A card's video decodes in real time: wait, with a bound, until it plays.
+        if (engine::VideoPlayer* video = screen->getCurrentCard()->getVideo()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (video->getChildByName("video_loader") != nullptr &&
+                   std::chrono::steady_clock::now() < until) {
+                engine().advanceFrames(1);
+            }
+            EXPECT_EQ(video->getChildByName("video_loader"), nullptr) << "the video never played";
+        }
+        EXPECT_TRUE(engine::ImageCodec::save(
+            renderer->readPixels(), prefix + std::to_string(screen->getItemIndex() + 1) + ".png",
+            engine::ImageFormat::Png, false));
         ++shots;
         screen->skip();
     }
     engine().advanceSeconds(1);
-    EXPECT_TRUE(engine::ImageCodec::save(renderer->readPixels(),
-                                         std::string("training_") + GetParam() + "_end.png",
+    EXPECT_TRUE(engine::ImageCodec::save(renderer->readPixels(), prefix + "end.png",
                                          engine::ImageFormat::Png, false));
-    EXPECT_EQ(shots, 5);  // the matching item has no card in this build
+    return shots;
+}
+
+TEST_P(TrainingScreenshotTest, EveryCardOfTheFirstKnowledge) {
+    EXPECT_EQ(shootKnowledge(101, 0), 5);  // the matching item has no card in this build
+}
+
+// A sound and a video as the task of a choice.
+TEST_P(TrainingScreenshotTest, ChoicesWithSoundAndVideo) {
+    EXPECT_EQ(shootKnowledge(112, 1), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TrainingScreenshotTest, ::testing::Values("phone", "tablet"));
