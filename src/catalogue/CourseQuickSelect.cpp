@@ -1,5 +1,6 @@
 #include "catalogue/CourseQuickSelect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/ApiManager.h"
@@ -62,9 +63,13 @@ void CourseQuickSelect::initUI() {
     heading->setName("heading");
     scrollView->addChild(heading);
 
+    // When every course is kept off the level cards, they all stand here: a first choice
+    // without any card would leave the learner nowhere to go.
+    const bool anyShown = std::any_of(courses.begin(), courses.end(),
+                                      [](const auto& course) { return !course.not_show_on_start; });
     float y = heading->getPositionY() - heading->getContentSize().height - 200;
     for (const CoursePreviewInfo& course : courses) {
-        if (course.not_show_on_start) {
+        if (course.not_show_on_start && anyShown) {
             continue;
         }
         auto card = addCourse(course);

@@ -8,10 +8,10 @@
 
 // The first choice of a level: under the heading "Выберите ваш уровень знаний, мы подберем вам
 // подходящий курс" a vertical list of level cards, one per course of the cached course list
-// that is not flagged `not_show_on_start`. Touching a card makes its course the current one
-// and opens the course list. Full-screen (no panels). Without any course it shows the
-// no-network block; its retry refreshes the course data and rebuilds.
-// Main thread; owned by the node tree.
+// that is not flagged `not_show_on_start` (every course when all are flagged). Touching a card
+// makes its course the current one and opens the course list. Full-screen (no panels). Without any
+// course it shows the no-network block; its retry refreshes the course data and rebuilds. Main
+// thread; owned by the node tree.
 class CourseQuickSelect : public TeacherBaseScene {
 public:
     static engine::RefPtr<CourseQuickSelect> create(SceneType type);

@@ -17,14 +17,7 @@ protected:
         holdCourses({{.key = "class1", .name = "Английский для начинающих"}});
         LessonHelper::setCurrentCourseKEY("class1");
     }
-    CategoryList* openThemes() {
-        if (SceneManager::getMainScene() == nullptr) {
-            buildBaseScene();
-        }
-        SceneManager::replaceScene(SceneType::CategoryList);
-        engine().advanceFrames(1);
-        return current<CategoryList>();
-    }
+    CategoryList* openThemes() { return open<CategoryList>(SceneType::CategoryList); }
     // Themes numbered from 0 with `count` entries each.
     static std::vector<Theme> themes(int count, int entries) {
         std::vector<Theme> out;

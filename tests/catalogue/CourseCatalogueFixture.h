@@ -43,6 +43,17 @@ protected:
     // Caches the course and makes the API client read it.
     void holdThemes(const std::string& key, const std::vector<Theme>& themes);
 
+    // Switches to the screen of `type` (building the base scene on first use), runs a frame,
+    // and returns it as `T` (null when it is something else).
+    template <typename T>
+    T* open(SceneType type) {
+        if (SceneManager::getMainScene() == nullptr) {
+            buildBaseScene();
+        }
+        SceneManager::replaceScene(type);
+        engine().advanceFrames(1);
+        return current<T>();
+    }
     // The current screen as `T` (null when it is something else).
     template <typename T>
     T* current() const {

@@ -16,11 +16,9 @@ namespace {
 
 class CourseListTest : public CourseCatalogueFixture {
 protected:
-    CourseListScene* openCourseList() {
-        buildBaseScene();
-        SceneManager::replaceScene(SceneType::CourseListScene);
-        engine().advanceFrames(1);
-        return current<CourseListScene>();
+    CourseListScene* openCourseList() { return open<CourseListScene>(SceneType::CourseListScene); }
+    CourseQuickSelect* openLevelCards() {
+        return open<CourseQuickSelect>(SceneType::CourseQuickSelect);
     }
     // A point in the middle of the pager, `x` from the left.
     static engine::Vec2 pagerPoint(const CourseList& list, float x) {
@@ -250,9 +248,7 @@ TEST_F(CourseListTest, HiddenCourseIsListedButNotAmongTheLevelCards) {
     EXPECT_EQ(list->getScrollPagesCount(), 3);
     EXPECT_NE(cardNamed(*list, "travel"), nullptr);
 
-    SceneManager::replaceScene(SceneType::CourseQuickSelect);
-    engine().advanceFrames(1);
-    auto* levels = current<CourseQuickSelect>();
+    CourseQuickSelect* levels = openLevelCards();
     ASSERT_NE(levels, nullptr);
     engine::Node* inner = levels->getScrollView()->getInnerContainer();
     EXPECT_NE(inner->getChildByName("class1"), nullptr);
@@ -265,12 +261,18 @@ TEST_F(CourseListTest, HiddenCourseIsListedButNotAmongTheLevelCards) {
     EXPECT_FLOAT_EQ(second.getMaxY(), first.getMinY() - 50);
 }
 
+TEST_F(CourseListTest, LevelCardsShowEveryCourseWhenAllAreHidden) {
+    holdCourses({{.key = "class1", .hidden = true}, {.key = "travel", .hidden = true}});
+    CourseQuickSelect* levels = openLevelCards();
+    ASSERT_NE(levels, nullptr);
+    engine::Node* inner = levels->getScrollView()->getInnerContainer();
+    EXPECT_NE(inner->getChildByName("class1"), nullptr);
+    EXPECT_NE(inner->getChildByName("travel"), nullptr);
+}
+
 TEST_F(CourseListTest, LevelCardMakesItsCourseCurrentAndOpensTheCourseList) {
     holdCourses(kThreeCourses);
-    buildBaseScene();
-    SceneManager::replaceScene(SceneType::CourseQuickSelect);
-    engine().advanceFrames(1);
-    auto* levels = current<CourseQuickSelect>();
+    CourseQuickSelect* levels = openLevelCards();
     ASSERT_NE(levels, nullptr);
     ASSERT_TRUE(tapText(*levels, "Подзаголовок class2"));
     EXPECT_EQ(LessonHelper::getCurrentCourseKEY(), "class2");
@@ -286,10 +288,7 @@ TEST_F(CourseListTest, EmptyCourseListOffersARetryThatRebuilds) {
         SCOPED_TRACE(static_cast<int>(type));
         TearDown();
         SetUp();
-        buildBaseScene();
-        SceneManager::replaceScene(type);
-        engine().advanceFrames(1);
-        TeacherBaseScene* screen = SceneManager::getCurrScene();
+        TeacherBaseScene* screen = open<TeacherBaseScene>(type);
         ASSERT_NE(screen, nullptr);
         ASSERT_NE(screen->getChildByName("disconnect"), nullptr);
         if (auto* list = current<CourseListScene>()) {
@@ -323,10 +322,7 @@ TEST_F(CourseListTest, EmptyCourseListOffersARetryThatRebuilds) {
 
 TEST_F(CourseListTest, IntroductionHasFourPagesAndLeadsToLogin) {
     registerProbeScene(SceneType::MainLoginScene);
-    buildBaseScene();
-    SceneManager::replaceScene(SceneType::MainIntroView);
-    engine().advanceFrames(1);
-    auto* intro = current<MainIntroView>();
+    auto* intro = open<MainIntroView>(SceneType::MainIntroView);
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->getScrollPagesCount(), 4);
     EXPECT_EQ(intro->getBottomDots().size(), 4u);

@@ -14,10 +14,7 @@ protected:
     void SetUp() override {
         CourseCatalogueFixture::SetUp();
         holdCourses({{.key = "class1", .name = "Первый"}, {.key = "class2", .name = "Второй"}});
-        buildBaseScene();
-        SceneManager::replaceScene(SceneType::CourseListScene);
-        engine().advanceFrames(1);
-        list = current<CourseListScene>();
+        list = open<CourseListScene>(SceneType::CourseListScene);
         ASSERT_NE(list, nullptr);
         card = dynamic_cast<ZintraCourse*>(
             list->getScrollView()->getInnerContainer()->getChildByName("class1"));
