@@ -14,8 +14,13 @@ void expectScriptPasses(const std::string& script, std::chrono::milliseconds lim
 
 engine::Image expectScriptPassesWithPicture(const std::string& script,
                                             std::chrono::milliseconds limit) {
-    engine::Image last;
     testing_support::TempDir dir;
+    return expectScriptPassesIn(script, limit, dir);
+}
+
+engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
+                                   const testing_support::TempDir& dir) {
+    engine::Image last;
     testing_support::ServerProcess server(dir.file("server"));
     EXPECT_TRUE(server.ok()) << server.error();
     if (!server.ok()) {

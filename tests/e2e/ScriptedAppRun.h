@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/image/Image.h"
+#include "support/TempDir.h"
 
 // Steps from the introduction's last page: the seeded learner signs in with e-mail and
 // password and picks the beginners' level.
@@ -44,3 +45,7 @@ void expectScriptPasses(const std::string& script, std::chrono::milliseconds lim
 // The same, and the picture of the last screenshot (empty when there is none).
 engine::Image expectScriptPassesWithPicture(const std::string& script,
                                             std::chrono::milliseconds limit);
+// The same in `dir` (the server's database in "server", the app's data folder in "data"), so
+// that the test can look at what the run left there.
+engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
+                                   const testing_support::TempDir& dir);

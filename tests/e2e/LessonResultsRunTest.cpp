@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptedAppRun.h"
+#include "engine/storage/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The seeded learner signs in, opens the first theme's test, runs it to its end and meets
+// the results.
+const std::string kScript = std::string("wait \"Начать заниматься\"\n") + kSignInAndPickBeginners +
+                            R"(tap "Начать заниматься"
+wait "Знакомство"
+tap "Знакомство"
+wait "Тест: знакомство"
+tap "Тест: знакомство"
+wait "Начать экзамен"
+tap "Начать экзамен"
+# the test's video screen, then its graded run
+wait "Экзамен 4: Тест: знакомство"
+wait 1
+tap "Начать экзамен"
+wait "Ошибок: "
+wait 1
+expect "Ошибок: 0 из "
+expect "Прекрасно"
+expect "Экзамен сдан"
+expect "Следующий урок"
+screenshot )";
+
+TEST(LessonResultsRunTest, AGradedRunEndsInTheResultsAndTheLoginReachesAnalytics) {
+    testing_support::TempDir dir;
+    expectScriptPassesIn(kScript, std::chrono::minutes(2), dir);
+    const std::string analytics =
+        engine::FileSystem::getInstance().getStringFromFile(dir.file("data/analytics.jsonl"));
+    EXPECT_NE(analytics.find("\"name\":\"analytics_login\""), std::string::npos) << analytics;
+    EXPECT_NE(analytics.find("\"call\":\"identifyExponeaCustomer\""), std::string::npos)
+        << analytics;
+}
+
+}  // namespace
