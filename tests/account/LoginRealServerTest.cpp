@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FaultyServer.h"
 #include "LoginTestEnvironment.h"
 #include "support/ServerProcess.h"
 
@@ -203,14 +204,11 @@ class LoginFaultTest : public LoginTestEnvironment,
 protected:
     void SetUp() override {
         LoginTestEnvironment::SetUp();
-        ASSERT_TRUE(server.ok()) << server.error();
-        useServer(server.url());
+        ASSERT_TRUE(faulty.server.ok()) << faulty.server.error();
+        useServer(faulty.server.url());
     }
 
-    testing_support::TempDir serverDir;
-    testing_support::ServerProcess server{
-        serverDir.path(),
-        {"--faults", std::string("auth.php:") + GetParam() + ";pass_recovery.php:" + GetParam()}};
+    FaultyServer faulty{GetParam()};
 };
 
 TEST_P(LoginFaultTest, EveryRequestEndsInItsErrorCallback) {
@@ -266,11 +264,6 @@ TEST_F(LoginTimeoutTest, ARequestWithoutAnAnswerEndsAtTheReadTimeout) {
     EXPECT_EQ(outcome.errors, std::vector<int>{ZintraLoginManager::kNoAnswer});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LoginFaultTest,
-                         ::testing::Values("error=1", "html=1", "truncate=1", "drop=1"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                             std::string name = param.param;
-                             return name.substr(0, name.find('='));
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, LoginFaultTest, signInFaults(), faultName);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "AccountScreenEnvironment.h"
+#include "FaultyServer.h"
+#include "ScriptedServer.h"
 #include "account/LoginEmailScene.h"
 #include "account/LoginRegistrationScene.h"
 #include "account/LoginRememberPasswordScene.h"
@@ -297,6 +299,81 @@ TEST_F(LoginScreensServerTest, SocialSignInWithAnEmailLeadsToCourseChoice) {
     EXPECT_EQ(ApiManager::getInstance()->userInfo.user_email, "vk77@example.com");
     ASSERT_EQ(scripted.callsNamed("sendEvent").size(), 1u);
     EXPECT_EQ(scripted.callsNamed("sendEvent")[0].args[0], "analytics_login_social");
+}
+
+}  // namespace
+
+namespace {
+
+// A misbehaving server on every sign-in path: each form ends unlocked with its message.
+class LoginScreensFaultTest : public LoginScreensTest,
+                              public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        LoginScreensTest::SetUp();
+        ASSERT_TRUE(faulty.server.ok()) << faulty.server.error();
+        useServer(faulty.server.url());
+    }
+
+    FaultyServer faulty{GetParam()};
+};
+
+TEST_P(LoginScreensFaultTest, EachFormEndsUnlockedWithItsMessage) {
+    struct Form {
+        SceneType type;
+        const char* button;
+        Message expected;
+    };
+    const Form forms[] = {
+        {SceneType::LoginEmailScene, "login", {"Ошибка авторизации", ""}},
+        {SceneType::LoginRegistrationScene, "register", {"Ошибка авторизации", ""}},
+        {SceneType::LoginRememberPasswordScene, "remember", {"Не удалось загрузить данные", ""}},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.button);
+        open(form.type);
+        messages.clear();
+        engine::Node* scene = SceneManager::getCurrScene();
+        std::vector<engine::Node*> boxes;
+        scene->findDescendant([&](const engine::Node& n) {
+            if (dynamic_cast<const engine::EditBox*>(&n) != nullptr) {
+                boxes.push_back(const_cast<engine::Node*>(&n));
+            }
+            return false;
+        });
+        ASSERT_FALSE(boxes.empty());
+        typeInto(boxes[0], "fault@example.com");
+        if (boxes.size() > 1) {
+            typeInto(boxes[1], "secret");
+        }
+        tapNamed(form.button);
+        ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+        EXPECT_EQ(messages, std::vector<Message>{form.expected});
+        EXPECT_TRUE(unlocked());
+        EXPECT_EQ(SceneManager::getCurrSceneType(), form.type);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LoginScreensFaultTest, signInFaults(), faultName);
+
+// A server that says what a test tells it (destroyed after the HTTP client, so that no idle
+// connection holds it up).
+class LoginScreensScriptedTest : public LoginScreensTest {
+protected:
+    ScriptedServer scriptedServer;
+};
+
+// A registration refusal the protocol does not know.
+TEST_F(LoginScreensScriptedTest, UnknownRegistrationRefusalSaysSignInFailed) {
+    scriptedServer.setReply("/api/auth.php", R"({"error_code":"banned"})");
+    useServer(scriptedServer.baseUrl());
+    open(SceneType::LoginRegistrationScene);
+    auto* registration = dynamic_cast<LoginRegistrationScene*>(SceneManager::getCurrScene());
+    typeInto(registration->getEmailBox(), "new@example.com");
+    tapNamed("register");
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, (std::vector<Message>{{"Ошибка авторизации", ""}}));
+    EXPECT_TRUE(unlocked());
 }
 
 }  // namespace
