@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -29,6 +30,16 @@ protected:
     static SettingsStore& reopened() {
         SettingsStore::destroyInstance();
         return SettingsStore::getInstance();
+    }
+
+    // The settings file of a fresh writable folder `dir`, as `spoil` made it; no store open.
+    static std::string spoiled(const testing_support::TempDir& dir,
+                               const std::function<void(const std::string&)>& spoil) {
+        SettingsStore::destroyInstance();
+        engine::FileSystem::getInstance().setWritablePath(dir.path());
+        const std::string path = dir.file("settings.sqlite");
+        spoil(path);
+        return path;
     }
 
     testing_support::TempDir dir_;
@@ -158,20 +169,11 @@ TEST_F(SettingsStoreTest, UnusableFileKeepsValuesInMemoryAndFlushRetries) {
         {"a folder in the way",
          [](const std::string& path) { std::filesystem::create_directory(path); },
          [](const std::string& path) { std::filesystem::remove(path); }},
-        {"not a database",
-         [](const std::string& path) {
-             engine::FileSystem::getInstance().writeStringToFile(std::string(8192, 'g') + "garbage",
-                                                                 path);
-         },
-         [](const std::string& path) { std::filesystem::remove(path); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsStore::destroyInstance();
         testing_support::TempDir dir;
-        engine::FileSystem::getInstance().setWritablePath(dir.path());
-        const std::string path = dir.file("settings.sqlite");
-        c.spoil(path);
+        const std::string path = spoiled(dir, c.spoil);
         const std::string before = engine::FileSystem::getInstance().getStringFromFile(path);
 
         engine::LogCapture log;
@@ -185,6 +187,59 @@ TEST_F(SettingsStoreTest, UnusableFileKeepsValuesInMemoryAndFlushRetries) {
         c.mend(path);
         EXPECT_TRUE(store().flush()) << "the staged change was kept for the next flush";
         EXPECT_EQ(reopened().getString("key"), "value");
+    }
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsSetAsideOnceAndAnEmptyStoreTakesOver) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes",
+         [](const std::string& path) {
+             std::string bytes(8192, '\0');
+             unsigned state = 7;
+             for (auto& byte : bytes) {
+                 state = state * 1103515245u + 12345u;
+                 byte = static_cast<char>(state >> 16);
+             }
+             engine::FileSystem::getInstance().writeStringToFile(bytes, path);
+         }},
+        {"zero-filled",
+         [](const std::string& path) {
+             engine::FileSystem::getInstance().writeStringToFile(std::string(16384, '\0'), path);
+         }},
+        {"truncated",
+         [](const std::string& path) {
+             for (int i = 0; i < 2000; ++i) {
+                 store().setString("filler" + std::to_string(i), std::string(100, 'f'));
+             }
+             ASSERT_TRUE(store().flush());
+             SettingsStore::destroyInstance();
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        const std::string path = spoiled(dir, c.spoil);
+        const std::string before = engine::FileSystem::getInstance().getStringFromFile(path);
+
+        engine::LogCapture log;
+        store().setString("key", "value");
+        EXPECT_TRUE(store().flush());
+        EXPECT_EQ(reopened().getString("key"), "value");
+        EXPECT_FALSE(store().hasKey("filler0"));
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find("set aside " + path + ": ") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        EXPECT_EQ(engine::FileSystem::getInstance().getStringFromFile(path + ".unreadable"),
+                  before);
     }
 }
 

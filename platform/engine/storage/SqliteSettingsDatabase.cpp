@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/ReadBack.h"
 
 namespace engine {
 
@@ -42,13 +44,25 @@ SqliteSettingsDatabase::~SqliteSettingsDatabase() {
 }
 
 bool SqliteSettingsDatabase::open(const std::string& path) {
+    switch (openOnce(path)) {
+        case Opened::Ready:
+            return true;
+        case Opened::Damaged:
+            return replaceDamagedFile();
+        case Opened::Failed:
+            break;
+    }
+    return false;
+}
+
+SqliteSettingsDatabase::Opened SqliteSettingsDatabase::openOnce(const std::string& path) {
     close();
     path_ = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         logError("cannot open");
         close();
-        return false;
+        return Opened::Failed;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     const bool ready =
@@ -66,12 +80,34 @@ bool SqliteSettingsDatabase::open(const std::string& path) {
                            &upsert_, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK;
-    if (!ready) {
-        logError("cannot open");
-        close();
-        return false;
+    if (ready) {
+        return Opened::Ready;
     }
-    return true;
+    if (lastErrorIsDamage()) {
+        return Opened::Damaged;
+    }
+    logError("cannot open");
+    close();
+    return Opened::Failed;
+}
+
+bool SqliteSettingsDatabase::lastErrorIsDamage() const {
+    const int code = db_ != nullptr ? sqlite3_errcode(db_) & 0xff : SQLITE_OK;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+bool SqliteSettingsDatabase::replaceDamagedFile() {
+    const std::string reason =
+        "SettingsStore: " + std::string(sqlite3_errmsg(db_)) + "; an empty store takes its place";
+    const std::string path = path_;
+    close();
+    auto& files = FileSystem::getInstance();
+    const std::string log = path + "-wal";
+    if (files.isFileExist(log)) {
+        files.renameFile(log, path + kSetAsideSuffix + "-wal");
+    }
+    setAsideFile(path, reason);
+    return openOnce(path) == Opened::Ready;
 }
 
 bool SqliteSettingsDatabase::loadInto(SettingMap& into) {
@@ -79,8 +115,18 @@ bool SqliteSettingsDatabase::loadInto(SettingMap& into) {
     // page. The map is dropped right after, so later I/O errors stay errors (a fault on a
     // mapped page would be a signal).
     execute("PRAGMA mmap_size=268435456");
-    const bool loaded = scanInto(into);
+    SettingMap stored;
+    const bool loaded = scanInto(stored);
     execute("PRAGMA mmap_size=0");
+    if (!loaded && lastErrorIsDamage()) {
+        return replaceDamagedFile();
+    }
+    // Taken only whole: a scan that failed half-way may have read damaged pages.
+    if (loaded) {
+        for (auto& [key, value] : stored) {
+            into.try_emplace(key, std::move(value));
+        }
+    }
     return loaded;
 }
 

@@ -23,11 +23,14 @@ public:
     SqliteSettingsDatabase& operator=(const SqliteSettingsDatabase&) = delete;
 
     // Opens or creates the file and its table; false (logged, nothing left open) when the
-    // file cannot be opened or is not a settings database.
+    // file cannot be opened. A file that is not a database or is damaged (random, zero-filled,
+    // truncated) is set aside as <path>.unreadable, with its log, and logged once; an empty
+    // database takes its place, so that settings are saved again from now on.
     bool open(const std::string& path);
     bool isOpen() const { return db_ != nullptr; }
 
-    // Every stored pair, added to `into` where `into` has no value for the key yet.
+    // Every stored pair, added to `into` where `into` has no value for the key yet. Damage
+    // found while reading sets the file aside as `open` does; nothing is loaded then.
     bool loadInto(SettingMap& into);
 
     // One transaction: with `wipeFirst` every stored pair is removed first, then each change
@@ -35,6 +38,12 @@ public:
     bool commit(const SettingMap& changes, bool wipeFirst);
 
 private:
+    enum class Opened { Ready, Damaged, Failed };
+    Opened openOnce(const std::string& path);
+    // Whether the last error says the file is no sound database.
+    bool lastErrorIsDamage() const;
+    // Closes, sets the file and its log aside, and opens an empty database in its place.
+    bool replaceDamagedFile();
     bool scanInto(SettingMap& into);
     bool execute(const char* sql);
     static bool run(sqlite3_stmt* statement);
