@@ -202,7 +202,6 @@ void ApiManager::handleCourseReply(const engine::HttpResponse& response, const s
         error();
         return;
     }
-    saveCourseData(body, key);
 
     if (const auto* config = api_json::member(document, "config");
         config != nullptr && config->IsObject()) {
@@ -224,11 +223,14 @@ void ApiManager::handleCourseReply(const engine::HttpResponse& response, const s
         userInfo.ID = -1;
     }
 
+    // Only a reply with themes replaces the cached course: one without them ({} or an empty
+    // "blocks") would leave the next offline start with nothing to show.
     if (const auto* blocks = api_json::member(document, "blocks");
         blocks != nullptr && blocks->IsArray()) {
         CourseInfo course = parseCourseInfo(*blocks, key);
         if (!course.blocks.empty()) {
             storeCourse(std::move(course));
+            saveCourseData(body, key);
         }
     }
 

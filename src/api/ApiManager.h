@@ -61,7 +61,8 @@ public:
     // Every course of the list, in list order; the caller hears only the last course's
     // outcome. `error` at once when the list is empty.
     void requestAllCourses(Callback success, Callback error);
-    // `isLast`: this course ends a refresh; a reply without a user then signs out.
+    // `isLast`: this course ends a refresh; a reply without a user then signs out. Only a reply
+    // with at least one theme replaces the cached course file.
     void requestCourse(const std::string& key, Callback success, Callback error,
                        bool isLast = false);
     void requestLesson(const std::string& lessonId, Callback success, Callback error);

@@ -220,17 +220,26 @@ TEST_F(ApiManagerRequestTest, CachedCourseAnswersAtOnceAndIsRefreshedSilently) {
     EXPECT_EQ(api()->getCourseInfo("a1").blocks.at(0).title, "Новая");
 }
 
-TEST_F(ApiManagerRequestTest, EmptyBlocksKeepTheCachedThemesButTheBodyIsStored) {
-    writeCacheFile("levela1.json", kCourseA1);
-    server.setReply(kCoursePath, R"({"blocks": [], "user": {"ID": 5}})");
-    Outcome outcome;
-    api()->requestCourse("a1", outcome.onSuccess(), outcome.onError(), true);
-    EXPECT_EQ(api()->getCourseInfo("a1").blocks.size(), 1u);
-    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return outcome.done(); }));
-    EXPECT_EQ(outcome.success, 1);
-    EXPECT_EQ(api()->getCourseInfo("a1").blocks.at(0).title, "Тема 1");
-    EXPECT_EQ(readCacheFile("levela1.json"), R"({"blocks": [], "user": {"ID": 5}})");
-    EXPECT_EQ(delegate.intros, 0);
+TEST_F(ApiManagerRequestTest, RepliesWithoutThemesKeepTheCachedThemesAndTheCachedFile) {
+    const char* replies[] = {R"({"blocks": [], "user": {"ID": 5}})", R"({"user": {"ID": 5}})",
+                             R"({"blocks": "none", "user": {"ID": 5}})"};
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        ApiManager::destroyInstance();
+        api()->setDelegate(&delegate);
+        writeCacheFile("levela1.json", kCourseA1);
+        server.setReply(kCoursePath, reply);
+        Outcome outcome;
+        api()->requestCourse("a1", outcome.onSuccess(), outcome.onError(), true);
+        EXPECT_EQ(api()->getCourseInfo("a1").blocks.size(), 1u);
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.success, 1);
+        EXPECT_EQ(api()->getCourseInfo("a1").blocks.at(0).title, "Тема 1");
+        EXPECT_EQ(api()->userInfo.ID, 5);
+        EXPECT_EQ(delegate.intros, 0);
+        // The next offline start still has the themes.
+        EXPECT_EQ(readCacheFile("levela1.json"), kCourseA1);
+    }
 }
 
 TEST_F(ApiManagerRequestTest, NullUserResetsTheIdButKeepsTheUserFileUntilSignOut) {
@@ -260,8 +269,8 @@ TEST_F(ApiManagerRequestTest, InvalidCourseReplyChangesNothing) {
 TEST_F(ApiManagerRequestTest, DocumentRepliesLargerThanTheSettingFailAndChangeNothing) {
     engine::BuildSettings::getInstance().set("document_reply_max_bytes", "4096");
     writeCacheFile("levela1.json", kCourseA1);
-    const std::string padded = R"({"blocks": [{"title": "Огромная"}], "pad": ")" +
-                               std::string(5000, 'x') + "\"}";
+    const std::string padded =
+        R"({"blocks": [{"title": "Огромная"}], "pad": ")" + std::string(5000, 'x') + "\"}";
     server.setReply(kCoursePath, padded);
     server.setReply(kLessonPath, R"({"id": 12, "pad": ")" + std::string(5000, 'x') + "\"}");
     Outcome course;
