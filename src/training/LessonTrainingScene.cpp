@@ -245,8 +245,12 @@ void LessonTrainingScene::showTraining() {
             AnalyticsHelper::sendExponeaEventActivation(courseKey, lessonId);
         }
         itemCounted = false;
-        if (content.card == TrainingCardKind::ButtonList) {
-            currentCard = addZintra(std::get<Zintra>(content.record));
+        switch (content.card) {
+            case TrainingCardKind::ButtonList:
+                currentCard = addZintra(std::get<Zintra>(content.record));
+                break;
+            default:
+                break;  // read as CardNotBuilt above
         }
         if (!currentCard) {
             skipItem("its card could not be made");
