@@ -11,6 +11,7 @@
 #include "app/SceneManager.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "feedback/AnalyticsHelper.h"
 #include "feedback/FeedbackView.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
@@ -373,6 +374,32 @@ TEST_F(LessonTrainingSceneTest, FeedbackFormKnowsTheItem) {
     engine().advanceSeconds(1);
     EXPECT_FALSE(FeedbackView::isShown());
     EXPECT_EQ(screen->getItemIndex(), 1);
+}
+
+TEST_F(LessonTrainingSceneTest, SixthItemReportsCourseActivation) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 7; ++i) {
+        items.push_back(choice(std::to_string(i)));
+    }
+    prepare(lessonDocument(0, {items, {choice()}}), 0);
+    AnalyticsHelper::last_sended_activation_lesson_id = -1;
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto activations = [this] {
+        size_t count = 0;
+        for (const auto& call : scripted.callsNamed("sendExponeaEvent")) {
+            count += !call.args.empty() && call.args[0] == "activation";
+        }
+        return count;
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(activations(), 0u);
+        screen->skip();
+    }
+    EXPECT_EQ(screen->getItemIndex(), 5);
+    EXPECT_EQ(activations(), 1u);
+    screen->skip();
+    EXPECT_EQ(activations(), 1u);
 }
 
 TEST_F(LessonTrainingSceneTest, LessonMissingFromTheCacheGivesAnEmptyScreen) {
