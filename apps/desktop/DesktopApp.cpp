@@ -72,6 +72,14 @@ std::string defaultDataDir() {
     return "/tmp/zintra/";
 }
 
+// Now as a folder name: 20261224-153000.
+std::string timeStamp() {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return stamp;
+}
+
 }  // namespace
 
 DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
@@ -144,8 +152,13 @@ bool DesktopApp::preparePaths() {
         engine::logf("zintra: resources in %s", resources.c_str());
     }
     files.setSearchPaths({"assets", "login_res"});
-    const std::string data =
-        withSlash(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    // The built-in tour plays a learner's first session, so it starts from a data folder of
+    // its own (beside its screenshots) unless one is given.
+    std::string data = options_.dataDir;
+    if (data.empty()) {
+        data = tourFolder_.empty() ? defaultDataDir() : tourFolder_ + "data";
+    }
+    data = withSlash(data);
     if (!files.isDirectoryExist(data) && !files.createDirectory(data)) {
         engine::logf("zintra: cannot create the data folder %s", data.c_str());
         return false;
@@ -218,10 +231,9 @@ bool DesktopApp::showFirstScene() {
 int DesktopApp::playTour() {
     std::string shots = options_.shotsDir;
     if (shots.empty()) {
-        char stamp[32];
-        const std::time_t now = std::time(nullptr);
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-        shots = engine::FileSystem::getInstance().getWritablePath() + "tour-" + stamp;
+        shots = tourFolder_.empty()
+                    ? engine::FileSystem::getInstance().getWritablePath() + "tour-" + timeStamp()
+                    : tourFolder_;
     }
     engine::FileSystem::getInstance().createDirectory(withSlash(shots));
     std::printf("zintra: playing the built-in tour headless; screenshots in %s\n", shots.c_str());
@@ -309,6 +321,9 @@ int DesktopApp::run() {
     director.reset();
     director.setDeviceProfile(options_.device);
     director.setDesignWidth(engine::Director::kDefaultDesignWidth);
+    if (headless && !options_.frames && options_.script.empty()) {
+        tourFolder_ = defaultDataDir() + "tour-" + timeStamp() + "/";
+    }
     if (!preparePaths()) {
         return 2;
     }

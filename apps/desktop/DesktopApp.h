@@ -40,6 +40,7 @@ private:
 
     DesktopOptions options_;
     std::string executableDir_;
+    std::string tourFolder_;  // set when the built-in tour plays: its data and screenshots
     void startHost(bool headless);
     bool showFirstScene();
     int playTour();
