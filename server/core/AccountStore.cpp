@@ -148,15 +148,22 @@ std::optional<UserRecord> AccountStore::sessionUser(const std::string& token) {
     if (token.empty()) {
         return std::nullopt;
     }
-    const auto rows = db_.read(
-        "SELECT u.id, u.email, u.name, u.is_admin, u.not_confirm, u.autologintoken "
-        "FROM sessions s JOIN users u ON u.id = s.user_id "
-        "WHERE s.token_hash = ? AND s.created_at > ?",
-        {sha256Hex(token), Database::unixNow() - kSessionSeconds});
-    if (!rows || rows->empty()) {
+    const std::string tokenHash = sha256Hex(token);
+    const auto session = sessions_.get(tokenHash, [&]() -> std::optional<CachedSession> {
+        const auto rows = db_.read(
+            "SELECT u.id, u.email, u.name, u.is_admin, u.not_confirm, u.autologintoken, "
+            "s.created_at FROM sessions s JOIN users u ON u.id = s.user_id "
+            "WHERE s.token_hash = ?",
+            {tokenHash});
+        if (!rows || rows->empty()) {
+            return std::nullopt;
+        }
+        return CachedSession{userFromRow(rows->front()), Database::asInt(rows->front()[6])};
+    });
+    if (!session || session->createdAt <= Database::unixNow() - kSessionSeconds) {
         return std::nullopt;
     }
-    return userFromRow(rows->front());
+    return session->user;
 }
 
 std::string AccountStore::createPasswordToken(int64_t userId) {
@@ -176,7 +183,7 @@ bool AccountStore::setPasswordWithToken(const std::string& token, const std::str
         return false;
     }
     const std::string tokenHash = sha256Hex(token);
-    return db_.transaction([&] {
+    const bool set = db_.transaction([&] {
         const auto rows =
             db_.query("SELECT user_id FROM password_tokens WHERE token_hash = ? AND expires_at > ?",
                       {tokenHash, Database::unixNow()});
@@ -190,10 +197,16 @@ bool AccountStore::setPasswordWithToken(const std::string& token, const std::str
                    {hash, salt, int64_t{passwordIterations_}, rows->front()[0]}) &&
                db_.execute("DELETE FROM password_tokens WHERE token_hash = ?", {tokenHash});
     });
+    if (set) {
+        sessions_.clear();  // the user's record changed
+    }
+    return set;
 }
 
 void AccountStore::deleteSession(const std::string& token) {
-    db_.execute("DELETE FROM sessions WHERE token_hash = ?", {sha256Hex(token)});
+    const std::string tokenHash = sha256Hex(token);
+    db_.execute("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+    sessions_.erase(tokenHash);
 }
 
 }  // namespace server

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/core/Database.h"
+#include "server/core/ReadCache.h"
 
 namespace server {
 
@@ -19,7 +20,7 @@ struct UserRecord {
 
 // Users, their social identities and their sessions. Passwords are kept as salted
 // PBKDF2-HMAC-SHA256 hashes; session tokens only as SHA-256 hashes, so the database alone
-// signs nobody in. Any thread.
+// signs nobody in. Sessions read lately are kept in memory for a few seconds. Any thread.
 class AccountStore {
 public:
     AccountStore(Database& db, int passwordIterations);
@@ -54,9 +55,16 @@ private:
     std::pair<std::string, std::string> hashPassword(const std::string& password) const;
     std::optional<UserRecord> findOne(const std::string& where, const Database::Value& key);
 
+    struct CachedSession {
+        UserRecord user;
+        int64_t createdAt = 0;
+    };
+
     Database& db_;
     int passwordIterations_;
     std::string unknownSalt_;  // hashed against for unknown addresses
+    // Sessions read lately, by token hash: every signed-in request asks.
+    ReadCache<std::string, CachedSession> sessions_{std::chrono::seconds(5)};
 };
 
 }  // namespace server

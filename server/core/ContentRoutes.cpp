@@ -67,7 +67,8 @@ std::map<int, double> completedRanks(const ServerContext& context, const std::ve
 
 void courseList(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const auto user = sessionUser(context, req);
-    const auto bestRanks = user ? context.progress.bestRanks(user->id) : std::map<int, double>();
+    const auto bestRanks = user ? context.progress.bestRanks(user->id)
+                                : std::make_shared<const std::map<int, double>>();
     rapidjson::Document reply;
     reply.CopyFrom(context.content.courseList(), reply.GetAllocator());
     for (auto& preview : reply.GetArray()) {
@@ -79,7 +80,7 @@ void courseList(ServerContext& context, const httplib::Request& req, httplib::Re
             key != preview.MemberEnd() && key->value.IsString()
                 ? context.content.lessonsOfCourse(key->value.GetString()).lessonIds
                 : std::vector<int>();
-        const int completed = static_cast<int>(completedRanks(context, counted, bestRanks).size());
+        const int completed = static_cast<int>(completedRanks(context, counted, *bestRanks).size());
         setMember(preview, "progress",
                   rapidjson::Value(coursePercent(completed, static_cast<int>(counted.size()))),
                   reply.GetAllocator());
@@ -136,7 +137,7 @@ void level(ServerContext& context, const CourseReplies& replies, const httplib::
     }
     rapidjson::Document userJson;
     const auto ranks = completedRanks(context, context.content.lessonsOfCourse(*key).lessonIds,
-                                      context.progress.bestRanks(user->id));
+                                      *context.progress.bestRanks(user->id));
     replyJson(res, document.render(ranks, toJson(userObject(*user, req, userJson.GetAllocator()))));
 }
 
@@ -153,7 +154,7 @@ void lesson(ServerContext& context, const httplib::Request& req, httplib::Respon
     }
     const auto user = sessionUser(context, req);
     const auto rank = user ? lessonCompletedRank(context.content.knowledgesOf(*id),
-                                                 context.progress.bestRanks(user->id))
+                                                 *context.progress.bestRanks(user->id))
                            : std::nullopt;
     if (!rank) {
         replyJson(res, *json);

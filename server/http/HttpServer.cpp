@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -242,7 +243,10 @@ bool HttpServer::serve() {
                             : std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
     workersStop_ = false;
     for (int i = 0; i < workers; ++i) {
-        workers_.emplace_back([this] { workerLoop(); });
+        workers_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "http-worker");
+            workerLoop();
+        });
     }
 
     bool listening = true;
