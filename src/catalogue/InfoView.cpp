@@ -83,16 +83,21 @@ void InfoView::initLessonContent(int lessonId) {
 void InfoView::startDownload() {
     ENGINE_ASSERT_MAIN_THREAD();
     showLoader();
+    // A popup closed before the reply only lives on until then; it shows nothing more.
     engine::RefPtr<InfoView> self(this);
     ApiManager::getInstance()->requestLesson(
         std::to_string(lessonId_),
         [self] {
             self->removeLoader();
-            self->showLessonContent();
+            if (!self->isClosing()) {
+                self->showLessonContent();
+            }
         },
         [self] {
             self->removeLoader();
-            self->showDisconnect();
+            if (!self->isClosing()) {
+                self->showDisconnect();
+            }
         });
 }
 

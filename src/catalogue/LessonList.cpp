@@ -83,6 +83,9 @@ void LessonList::initUI() {
     headerLabel_ = engine::Label::createWithSystemFont(kHeaderPrefix, "SegoeUI-Bold",
                                                        kHeaderTextSize * scaledpi, {},
                                                        engine::TextHAlignment::CENTER);
+    if (!headerLabel_) {
+        return;
+    }
     headerLabel_->setName("header_text");
     headerLabel_->setTextColor(engine::Color4B(kHeaderTextColor, 255));
     headerLabel_->setAnchorPoint({0.5f, 0.5f});

@@ -166,6 +166,21 @@ TEST_F(InfoViewTest, WordListFlowsInLinesAndOpensAWord) {
               nullptr);
 }
 
+TEST_F(InfoViewTest, PopupClosedBeforeTheReplyShowsNothingMore) {
+    // Not cached: the request goes to a closed port and fails in a later frame.
+    engine::RefPtr<InfoView> popup(show(1));
+    popup->close();
+    engine().advanceSeconds(0.6);
+    ASSERT_EQ(popup->getParent(), nullptr);
+    // Only this test holds it once the request has ended.
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] {
+        engine().advanceFrames(1);
+        return popup->getReferenceCount() == 1;
+    }));
+    EXPECT_EQ(popup->getContent()->getChildByName("disconnect"), nullptr);
+    EXPECT_TRUE(popup->getContent()->getChildren().empty());
+}
+
 TEST_F(InfoViewTest, TeacherPhotoOnlyWithAnAddress) {
     cacheLesson(1, lessonDocument(1, 0));
     InfoView* popup = show(1);
