@@ -53,6 +53,7 @@ void ZintraDragLayer::onTouchesBegan(const std::vector<engine::Touch>& touches) 
                 continue;
             }
             pressed = tile;
+            pressedTouch = touch.getId();
             pressSeconds = wholeSeconds();
             pressPoint = touch.getLocation();
             startPosition = tile->getPosition();
@@ -71,11 +72,18 @@ void ZintraDragLayer::onTouchesMoved(const std::vector<engine::Touch>&) {
 }
 
 void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    if (isDone || !pressed || touches.empty()) {
+    if (isDone || !pressed) {
+        return;
+    }
+    // Only the finger that pressed the tile releases it.
+    const auto touch = std::find_if(touches.begin(), touches.end(), [this](const engine::Touch& t) {
+        return t.getId() == pressedTouch;
+    });
+    if (touch == touches.end()) {
         return;
     }
     engine::RefPtr<ZintraSpriteDrag> tile = std::move(pressed);
-    const engine::Vec2 release = touches.front().getLocation();
+    const engine::Vec2 release = touch->getLocation();
     const float distance = release.distance(pressPoint);
     tap = wholeSeconds() - pressSeconds < kTapSeconds && distance < kTapDistance;
 

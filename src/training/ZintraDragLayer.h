@@ -59,6 +59,7 @@ protected:
 private:
     engine::RefPtr<engine::TouchListenerAllAtOnce> listener;
     engine::RefPtr<ZintraSpriteDrag> pressed;
+    int pressedTouch = 0;
     engine::Vec2 startPosition;
     engine::Vec2 pressPoint;
     long pressSeconds = 0;

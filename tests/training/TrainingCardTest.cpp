@@ -294,6 +294,20 @@ TEST_F(TrainingCardTest, DroppingNearTheSlotPlacesWithoutATap) {
     EXPECT_FALSE(card->getHasError());
 }
 
+TEST_F(TrainingCardTest, OnlyTheFingerThatPressedATileReleasesIt) {
+    auto card = showZintra(assembly({"a", "b"}));
+    engine().advanceSeconds(0.6);
+    ZintraSpriteDrag* t = tile(*card, "a");
+    ASSERT_NE(t, nullptr);
+    engine().touchDown(centreOf(*t), 0);
+    engine().touchDown({10, 10}, 1);
+    engine().touchUp({10, 10}, 1);  // another finger: the tile stays pressed
+    EXPECT_EQ(card->findDescendantByName("holdingPiece"), nullptr);
+    engine().touchUp(centreOf(*t), 0);
+    EXPECT_NE(card->findDescendantByName("holdingPiece"), nullptr);
+    EXPECT_FALSE(card->getHasError());
+}
+
 TEST_F(TrainingCardTest, EitherOfTwoEqualWordsFits) {
     auto card = showZintra(assembly({"to", "be", "or", "not", "to", "be"}));
     engine().advanceSeconds(0.6);
