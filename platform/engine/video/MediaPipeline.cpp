@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,27 @@ namespace {
 // Serials are unique across sources, so that a widget never mistakes a new source's first
 // frame for one it already shows.
 std::atomic<uint64_t> lastSerial{0};
+
+// Told whenever a video sink moves on (a picture arrives, is shown, or the end comes), so that
+// a headless frame loop waiting for decoding wakes at once instead of polling.
+struct SinkProgress {
+    std::mutex mutex;
+    std::condition_variable moved;
+    uint64_t count = 0;
+
+    void signal() {
+        {
+            std::lock_guard lock(mutex);
+            ++count;
+        }
+        moved.notify_all();
+    }
+};
+
+SinkProgress& sinkProgress() {
+    static auto* progress = new SinkProgress();  // outlives every streaming thread
+    return *progress;
+}
 
 struct FrameStore {
     mutable std::mutex mutex;
@@ -122,12 +144,14 @@ GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
         frames->store(sample);
         frames->noteShown(sample);
         gst_sample_unref(sample);
+        sinkProgress().signal();
     }
     return GST_FLOW_OK;
 }
 
 void onSinkEnd(GstAppSink*, gpointer data) {
     static_cast<FrameStore*>(data)->endSeen = true;
+    sinkProgress().signal();
 }
 
 // What reaches the video sink: its segment and the pictures that will wait there.
@@ -135,6 +159,7 @@ GstPadProbeReturn onSinkInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* frames = static_cast<FrameStore*>(data);
     if ((info->type & GST_PAD_PROBE_TYPE_BUFFER) != 0) {
         frames->noteArrived(GST_PAD_PROBE_INFO_BUFFER(info));
+        sinkProgress().signal();
     } else if (GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
                event != nullptr && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
         const GstSegment* segment = nullptr;
@@ -538,6 +563,18 @@ void MediaPipeline::forEachAwaitedVideo(Visit visit) {
             visit(*core);
         }
     }
+}
+
+uint64_t MediaPipeline::videoProgress() {
+    SinkProgress& progress = sinkProgress();
+    std::lock_guard lock(progress.mutex);
+    return progress.count;
+}
+
+void MediaPipeline::waitForVideoProgress(uint64_t since, std::chrono::microseconds limit) {
+    SinkProgress& progress = sinkProgress();
+    std::unique_lock lock(progress.mutex);
+    progress.moved.wait_for(lock, limit, [&] { return progress.count != since; });
 }
 
 bool MediaPipeline::videosCaughtUp() {

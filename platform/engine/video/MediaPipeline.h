@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,10 @@ public:
     // one does not keep up, to stop waiting for it until it shows a newer picture.
     static bool videosCaughtUp();
     static void excuseLaggingVideos();
+    // Counts every move of a video sink; `waitForVideoProgress` returns once the count is no
+    // longer `since`, or after `limit`. Any thread.
+    static uint64_t videoProgress();
+    static void waitForVideoProgress(uint64_t since, std::chrono::microseconds limit);
 
     struct Core;  // internal: one opened source
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <climits>
-#include <thread>
 
 #include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
@@ -52,6 +51,7 @@ bool PlaybackClock::waitForVideos(double maxSeconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
     while (true) {
+        const uint64_t progress = MediaPipeline::videoProgress();
         runPendingMainThreadTasks();
         if (MediaPipeline::videosCaughtUp()) {
             return true;
@@ -60,7 +60,9 @@ bool PlaybackClock::waitForVideos(double maxSeconds) {
             MediaPipeline::excuseLaggingVideos();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A sink's move wakes this at once; state changes come as main-thread tasks, which
+        // the short bound picks up.
+        MediaPipeline::waitForVideoProgress(progress, std::chrono::microseconds(500));
     }
 }
 
