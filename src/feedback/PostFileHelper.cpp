@@ -99,9 +99,11 @@ void PostFileHelper::postFile(const std::string& url, const std::string& filePat
                               const std::string& email, const std::string& text,
                               const std::string& details, std::function<void(bool sent)> done) {
     ENGINE_ASSERT_MAIN_THREAD();
-    std::thread([url, filePath, email, text, details, done = std::move(done)] {
+    // `done` may hold main-thread objects: it is moved on to the main thread, never copied or
+    // released on the worker.
+    std::thread([url, filePath, email, text, details, done = std::move(done)]() mutable {
         Outcome outcome = postFileSync(url, filePath, email, text, details);
-        engine::runOnMainThread([outcome = std::move(outcome), email, done] {
+        engine::runOnMainThread([outcome = std::move(outcome), email, done = std::move(done)] {
             auto& app = engine::Application::getInstance();
             if (outcome.sent) {
                 app.showMessageBox(
