@@ -1,7 +1,7 @@
 // training_next_item: on the training screen of a knowledge of many assembly items, the time
 // from the answer of one item to the first frame drawn with the next card (the old card
 // dropped, the new one read, built and laid out, the frame rendered). The baseline is one
-// steady frame of the same screen, rendered by the same software renderer.
+// steady frame of the same screen drawn in full by the same software renderer.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -108,10 +108,15 @@ public:
     LessonTrainingScene* screen = nullptr;
 };
 
+// The renderer redraws only what changed since its last frame: the steady frame is drawn in
+// full, as the frame with a new card is.
 void training_next_item_baseline(benchmark::State& state) {
     TrainingScreen app;
     app.frame();
     for (auto _ : state) {
+        state.PauseTiming();
+        app.renderer->clear({255, 255, 255, 255});
+        state.ResumeTiming();
         app.frame();
     }
 }
