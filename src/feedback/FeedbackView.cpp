@@ -75,6 +75,9 @@ engine::RefPtr<engine::EditBox> makeBox(const engine::Size& size, const std::str
 }  // namespace
 
 engine::RefPtr<FeedbackView> FeedbackView::create(SceneType type) {
+    if (isShown()) {
+        return nullptr;  // one form at a time: a second tap while one slides in opens nothing
+    }
     return createScene<FeedbackView>(type);
 }
 

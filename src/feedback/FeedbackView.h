@@ -18,7 +18,8 @@
 //   auto view = FeedbackView::create(SceneType::FeedbackView);
 //   view->isFromVideo = true; view->atomId = knowledgeId; view->close_callback = ...;
 //   SceneManager::showSceneFromBottom(view, 1);
-// `isShown()` tells whether a form is open already (a second tap opens nothing).
+// While a form is open (`isShown()`), `create` makes none: a second tap of any feedback
+// button opens nothing.
 class FeedbackView : public TeacherBaseScene, public engine::EditBoxDelegate {
 public:
     static constexpr float kSlideSeconds = 0.75f;

@@ -232,6 +232,14 @@ TEST_F(FeedbackViewTest, SwallowsTouchesAndClosesByBackKeyOnce) {
     int closedCount = 0;
     auto form = openForm([&](FeedbackView& view) { view.close_callback = [&] { ++closedCount; }; });
     EXPECT_TRUE(FeedbackView::isShown());
+    // Any opener's second tap while the form is open makes nothing.
+    EXPECT_EQ(FeedbackView::create(SceneType::FeedbackView), nullptr);
+    SceneManager::showSceneFromBottom(SceneType::FeedbackView);
+    size_t forms = 0;
+    for (const auto& child : SceneManager::getMainScene()->getChildren()) {
+        forms += dynamic_cast<FeedbackView*>(child.get()) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(forms, 1u);
     engine().tap({768, 300});
     engine().advanceFrames(1);
     EXPECT_EQ(pressed, 0);
