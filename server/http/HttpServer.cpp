@@ -5,8 +5,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
 #include <openssl/ssl.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -615,10 +615,11 @@ void HttpServer::finish(const Finished& finished) {
     connection.lastActive = Clock::now();
     connection.deadline = connection.lastActive + limits_.idleTimeout;
     watch(connection, true);
-    // A pipelined request may already be here, whole or in part.
+    // A pipelined request may already be here, whole or in part. Bytes waiting in the socket
+    // wake the loop by themselves; TLS may hold some already decrypted, which nothing signals.
     advance(connection);
-    if (connection.state == Connection::State::Idle ||
-        connection.state == Connection::State::Reading) {
+    if (tls_ && (connection.state == Connection::State::Idle ||
+                 connection.state == Connection::State::Reading)) {
         readRequest(connection);
     }
 }
