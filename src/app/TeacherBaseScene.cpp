@@ -84,8 +84,14 @@ void TeacherBaseScene::initTopPanelWithBack(const engine::Color3B& barColor,
                                             const engine::Color3B& titleColor) {
     initTopPanel(barColor, title, titleColor);
     const float side = buttonSide(titleBar->getContentSize().height);
-    auto button =
-        title_bar::createIconButton(side, "whiteArrow2.png", kBackIconShare, [this] { back(); });
+    // `back` usually replaces this screen, which frees it at once: the tap holds the screen
+    // until `back` returns. A weak reference, so the button does not keep its screen alive.
+    const engine::WeakPtr<TeacherBaseScene> screen(this);
+    auto button = title_bar::createIconButton(side, "whiteArrow2.png", kBackIconShare, [screen] {
+        if (const auto held = screen.lock()) {
+            held->back();
+        }
+    });
     button->setName("back");
     button->setAnchorPoint({0, 0});
     button->setPosition(0, 0);

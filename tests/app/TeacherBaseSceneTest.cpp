@@ -9,6 +9,26 @@
 
 namespace {
 
+// A screen whose back leaves it for another screen, as most screens' backs do, then looks at
+// itself again.
+class LeavingScene : public TeacherBaseScene {
+public:
+    static engine::RefPtr<LeavingScene> create(SceneType type) {
+        return createScene<LeavingScene>(type);
+    }
+    void back() override {
+        const engine::WeakPtr<LeavingScene> self(this);
+        SceneManager::replaceScene(SceneType::CategoryList);
+        aliveAfterLeaving = !self.expired();
+    }
+
+    static inline bool aliveAfterLeaving = false;
+
+private:
+    friend class TeacherBaseScene;
+    LeavingScene() = default;
+};
+
 class TeacherBaseSceneTest : public ShellTestEnvironment {
 protected:
     void SetUp() override {
@@ -65,6 +85,23 @@ TEST_F(TeacherBaseSceneTest, TitleFitsBetweenTheButtonsAndInsideTheBar) {
     }
     EXPECT_EQ(bars, 1);
     EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+TEST_F(TeacherBaseSceneTest, BackThatReplacesTheScreenFinishesOnALiveScreen) {
+    registerProbeScene(SceneType::CategoryList);
+    SceneManager::registerSceneCreator(
+        SceneType::LessonList,
+        [](SceneType t) -> engine::RefPtr<TeacherBaseScene> { return LeavingScene::create(t); });
+    SceneManager::replaceScene(SceneType::LessonList);
+    auto* leaving = static_cast<LeavingScene*>(SceneManager::getCurrScene());
+    leaving->initTopPanelWithBack({5, 170, 239}, "Уроки", {255, 255, 255});
+    const engine::WeakPtr<LeavingScene> watched(leaving);
+    LeavingScene::aliveAfterLeaving = false;
+
+    engine().tap(centreOf(*leaving->getTitleBar()->getChildByName("back")));
+    EXPECT_TRUE(LeavingScene::aliveAfterLeaving);
+    EXPECT_TRUE(watched.expired()) << "freed once its back has returned";
+    EXPECT_EQ(SceneManager::getCurrScene()->getSceneType(), SceneType::CategoryList);
 }
 
 TEST_F(TeacherBaseSceneTest, BarButtonsCallBackAndFeedback) {
