@@ -4,14 +4,22 @@
 
 #include <cstdio>
 
+#include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileSystem.h"
 #include "media/LessonDownloader.h"
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 5;
-constexpr long kTotalTimeoutSeconds = 15;
+// The fetch blocks the main thread: a stalled server must not freeze the screen for longer
+// than these (build settings "picture_fetch_connect_timeout", "picture_fetch_timeout").
+constexpr int kConnectTimeoutSeconds = 5;
+constexpr int kTotalTimeoutSeconds = 15;
+
+long secondsSetting(const char* key, int defaultValue) {
+    const int seconds = engine::BuildSettings::getInstance().getInt(key, defaultValue);
+    return seconds > 0 ? seconds : defaultValue;
+}
 
 size_t writeToFile(char* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
@@ -31,9 +39,10 @@ bool fetchInto(const std::string& url, const std::string& scratchPath) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-    // The fetch blocks the main thread: a stalled server must not freeze the screen.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                     secondsSetting("picture_fetch_connect_timeout", kConnectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT,
+                     secondsSetting("picture_fetch_timeout", kTotalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);

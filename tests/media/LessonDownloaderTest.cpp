@@ -5,6 +5,7 @@
 
 #include "DownloadTestSupport.h"
 #include "FakeMediaServer.h"
+#include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -115,6 +116,23 @@ TEST_F(LessonDownloaderTest, PicturesAreFetchedOnceThenServedFromTheCache) {
     EXPECT_EQ(ImageHelper::downloadImageSync(4, server.url("/missing.png")), "");
     EXPECT_TRUE(log.contains("Error while perform curl request HTTP response code said error"));
     EXPECT_EQ(ImageHelper::downloadImageSync(4, ""), "");
+}
+
+TEST_F(LessonDownloaderTest, ABlockingPictureFetchEndsAtItsTimeOutAndStaysOnHttp) {
+    engine::BuildSettings::getInstance().set("picture_fetch_timeout", "1");
+    FakeMediaServer server;
+    server.addFile("/stalled.png", bytes(64 * 1024), FakeMediaServer::Behaviour::StallHalfway);
+    LessonDownloader::getInstance();
+    engine::LogCapture log;
+    EXPECT_EQ(ImageHelper::downloadImageSync(4, server.url("/stalled.png")), "");
+    EXPECT_TRUE(log.containsFragment("Error while perform curl request Timeout was reached"));
+    server.release();
+    EXPECT_EQ(LessonDownloader::getInstance()->getContentFullPath(4, server.url("/stalled.png")),
+              "");
+
+    EXPECT_EQ(ImageHelper::downloadImageSync(4, "file:///etc/passwd"), "");
+    EXPECT_EQ(LessonDownloader::getInstance()->getContentFullPath(4, "file:///etc/passwd"), "");
+    engine::BuildSettings::getInstance().clear();
 }
 
 }  // namespace
