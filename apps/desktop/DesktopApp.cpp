@@ -192,7 +192,7 @@ void DesktopApp::chooseServer() {
 // the engine clock, so videos and sounds keep time with the frames a script advances.
 void DesktopApp::startHost(bool headless) {
     host::DesktopHost::Options hostOptions;
-    hostOptions.tablet = UiMetrics::getScaledpi() == 1.0f;
+    hostOptions.tablet = UiMetrics::isTablet();
     hostOptions.headless = headless;
     if (!headless) {
         hostOptions.minimizeWindow = [this] { view_->minimize(); };

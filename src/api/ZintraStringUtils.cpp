@@ -7,6 +7,7 @@
 
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "host/HostBridge.h"
 
 namespace {
@@ -38,8 +39,8 @@ std::string ZintraStringUtils::statsString(bool append) {
     auto& host = host::getHost();
     const std::string version = host.getApplicationVersion();
     return std::string(append ? "&" : "?") +
-           "app_id=teacher&platform=android&app_version=" + version +
-           "&device_type=" + (host.isTablet() ? "tablet" : "phone") +
+           "app_id=teacher&platform=android&app_version=" + version + "&device_type=" +
+           (engine::Director::getInstance().getDeviceProfile().isTablet() ? "tablet" : "phone") +
            "&app=teacher&version=" + version;
 }
 

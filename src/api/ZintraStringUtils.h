@@ -37,7 +37,8 @@ public:
     // --- request helpers ---
     // "?" (or "&" when `append`) + "app_id=teacher&platform=android&app_version=V
     // &device_type=phone|tablet&app=teacher&version=V", V being the application version.
-    // Nothing is URL-encoded. The device class is the host's `isTablet`.
+    // Nothing is URL-encoded. The device class is the app's one tablet rule
+    // (engine::DeviceProfile::isTablet, as ScreenConfig::isTablet answers).
     static std::string statsString(bool append);
     // AES-256-ECB with PKCS#7 padding, key = the build setting "encryption_key" (32 bytes;
     // a shorter one is padded with zero bytes, a longer one cut). `out` receives the raw

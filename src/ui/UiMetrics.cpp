@@ -1,13 +1,10 @@
 #include "ui/UiMetrics.h"
 
-#include <algorithm>
-
 #include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
 
 namespace {
 
-constexpr float kPhoneShortSideInches = 4.5f;
 constexpr float kPhoneScaledpi = 1.35f;
 constexpr float kTabletScaledpi = 1.0f;
 
@@ -15,9 +12,7 @@ constexpr float kTabletScaledpi = 1.0f;
 
 bool UiMetrics::isTablet() {
     ENGINE_ASSERT_MAIN_THREAD();
-    const auto& device = engine::Director::getInstance().getDeviceProfile();
-    const int shortSide = std::min(device.widthPixels, device.heightPixels);
-    return !(device.dpi > 0 && shortSide / device.dpi < kPhoneShortSideInches);
+    return engine::Director::getInstance().getDeviceProfile().isTablet();
 }
 
 float UiMetrics::getScaledpi() {

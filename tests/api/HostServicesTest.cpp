@@ -8,6 +8,7 @@
 #include "api/ParametersManager.h"
 #include "api/ZintraStringUtils.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "host/scripted/ScriptedHost.h"
 #include "support/Wait.h"
 
@@ -40,14 +41,20 @@ protected:
 };
 
 TEST_F(HostServicesTest, StatsStringNamesTheDeviceAndVersion) {
-    scripted.setTablet(false);
+    // The device class is the app's one tablet rule over the screen, whatever the host says.
+    auto& director = engine::Director::getInstance();
+    const engine::DeviceProfile before = director.getDeviceProfile();
+    director.setDeviceProfile(engine::DeviceProfile::phone());
+    scripted.setTablet(true);
     EXPECT_EQ(ZintraStringUtils::statsString(false),
               "?app_id=teacher&platform=android&app_version=2.5.1&device_type=phone&app=teacher"
               "&version=2.5.1");
-    scripted.setTablet(true);
+    director.setDeviceProfile(engine::DeviceProfile::tablet());
+    scripted.setTablet(false);
     EXPECT_EQ(ZintraStringUtils::statsString(true),
               "&app_id=teacher&platform=android&app_version=2.5.1&device_type=tablet&app=teacher"
               "&version=2.5.1");
+    director.setDeviceProfile(before);
 }
 
 TEST_F(HostServicesTest, ConfigurationValuesFollowTheAppVersion) {

@@ -69,6 +69,24 @@ TEST(DirectorTest, DeviceProfileParsesNamesAndSizes) {
     }
 }
 
+TEST(DirectorTest, ATabletHasAShortSideOfAtLeastFourAndAHalfInches) {
+    const struct {
+        DeviceProfile device;
+        bool tablet;
+    } cases[] = {
+        {DeviceProfile::phone(), false}, {DeviceProfile::tablet(), true},
+        {{1080, 1920, 240.0f}, true},   // 4.5 inches exactly
+        {{1080, 1920, 241.0f}, false},  // just below
+        {{1920, 1080, 440.6f}, false},  // landscape: the short side counts
+        {{1080, 1920, 0.0f}, true},     // unknown density
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.device.widthPixels) + "x" +
+                     std::to_string(c.device.heightPixels) + "@" + std::to_string(c.device.dpi));
+        EXPECT_EQ(c.device.isTablet(), c.tablet);
+    }
+}
+
 TEST(DirectorTest, ReplacingTheSceneEndsTheOldOne) {
     testing_support::EngineHarness engine;
     engine::WeakPtr<engine::Scene> first(engine.director().getRunningScene());

@@ -1,5 +1,7 @@
 #include "engine/scene/DeviceProfile.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -51,6 +53,12 @@ std::optional<DeviceProfile> DeviceProfile::parse(const std::string& text) {
         return std::nullopt;
     }
     return DeviceProfile{static_cast<int>(*width), static_cast<int>(*height), dpi};
+}
+
+bool DeviceProfile::isTablet() const {
+    constexpr float kPhoneShortSideInches = 4.5f;
+    const int shortSide = std::min(widthPixels, heightPixels);
+    return !(dpi > 0 && static_cast<float>(shortSide) / dpi < kPhoneShortSideInches);
 }
 
 }  // namespace engine

@@ -19,6 +19,10 @@ struct DeviceProfile {
     // including sizes or densities that are not positive.
     static std::optional<DeviceProfile> parse(const std::string& text);
 
+    // The app's one answer to "is this a tablet": a short side of 4.5 inches or more, or an
+    // unknown density. Phones get larger texts and controls.
+    bool isTablet() const;
+
     bool operator==(const DeviceProfile& o) const {
         return widthPixels == o.widthPixels && heightPixels == o.heightPixels && dpi == o.dpi;
     }
