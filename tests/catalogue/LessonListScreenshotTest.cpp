@@ -88,6 +88,9 @@ TEST_P(LessonListScreenshotTest, ListWithEveryCardState) {
     LessonHelper::setFinishedLessonID(kCourse, 5);
     openTheme(1);
     shoot("lesson_list_theme2_blocked");
+    // One entry with no grammar line: no bar segments, the title centred on its card.
+    openTheme(2);
+    shoot("lesson_list_theme3_single");
 }
 
 TEST_P(LessonListScreenshotTest, DetailsPopupInEachState) {
