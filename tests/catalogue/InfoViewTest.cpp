@@ -167,8 +167,11 @@ TEST_F(InfoViewTest, WordListFlowsInLinesAndOpensAWord) {
 }
 
 TEST_F(InfoViewTest, PopupClosedBeforeTheReplyShowsNothingMore) {
-    // Not cached: the request goes to a closed port and fails in a later frame.
-    engine::RefPtr<InfoView> popup(show(1));
+    // Not cached: the request goes to a closed port; it fails in a later frame, and the popup
+    // is closed before any frame ran.
+    auto popup = InfoView::create();
+    popup->initLessonContent(1);
+    SceneManager::showPopup(popup);
     popup->close();
     engine().advanceSeconds(0.6);
     ASSERT_EQ(popup->getParent(), nullptr);
