@@ -501,6 +501,10 @@ void HttpServer::advance(Connection& connection) {
             connection.spooled = 0;
         }
         connection.deadline = bodyDeadline(connection);
+        if (connection.frame.chunked) {
+            connection.deadline += std::chrono::seconds(
+                limits_.spoolAboveBytes / std::max<uint64_t>(1, limits_.bodyBytesPerSecond));
+        }
         if (connection.frame.expectContinue && connection.input.empty()) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             if (!connection.transport.writeAll(kContinue.data(), kContinue.size(),
@@ -509,6 +513,23 @@ void HttpServer::advance(Connection& connection) {
                 return;
             }
         }
+    }
+    if (connection.frame.chunked) {
+        // Kept in memory, still coded, for httplib to decode; at most the spooling threshold.
+        const int64_t coded = chunkedBodyLength(connection.input);
+        if (coded < 0) {
+            answerAndClose(connection, 400);
+            return;
+        }
+        if (coded == 0) {
+            if (connection.input.size() > limits_.spoolAboveBytes) {
+                answerAndClose(connection, 413);
+            }
+            return;
+        }
+        connection.frame.bodyLength = static_cast<uint64_t>(coded);
+        dispatch(connection);
+        return;
     }
     const uint64_t length = connection.frame.bodyLength;
     if (connection.spoolFd >= 0) {

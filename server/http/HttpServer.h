@@ -31,6 +31,8 @@ namespace server {
 // - bodies above `spoolAboveBytes` go to an unlinked file in `spoolDir` as they arrive, at most
 //   `uploadsInFlight` at a time and `uploadsPerClient` per client address (503 and 429
 //   otherwise); a Content-Length above `maxBodyBytes` answers 413 before any body is read;
+// - chunked bodies are kept in memory, at most `spoolAboveBytes` of them still coded (413
+//   beyond);
 // - pipelined requests are answered in order.
 // Request heads are checked strictly first (RequestFramer.h).
 //

@@ -197,6 +197,10 @@ RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t ma
             frame.bodyLength = length;
             haveLength = true;
         } else if (equalsIgnoringCase(name, "Transfer-Encoding")) {
+            // Only chunked alone is understood; a second header or another coding is not.
+            if (chunked || !equalsIgnoringCase(value, "chunked")) {
+                return bad(501);
+            }
             chunked = true;
         } else if (equalsIgnoringCase(name, "Expect")) {
             if (!equalsIgnoringCase(value, "100-continue")) {
@@ -214,10 +218,10 @@ RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t ma
         frame.head.append(line.text);
         frame.head += "\r\n";
     }
-    if (chunked) {
-        // A body whose length only its coding tells: refused unless it has none to carry.
-        return bad(haveLength ? 400 : 411);
+    if (chunked && haveLength) {
+        return bad(400);
     }
+    frame.chunked = chunked;
     if (ranges.size() == 1) {
         httplib::Ranges parsed;
         if (httplib::detail::parse_range_header(std::string(ranges.front()), parsed)) {
@@ -229,11 +233,61 @@ RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t ma
     frame.head += "\r\n";
     frame.headLength = offset;
     frame.wantsClose = close || (version == "HTTP/1.0" && !keepAlive);
-    if (frame.bodyLength == 0) {
+    if (frame.bodyLength == 0 && !frame.chunked) {
         frame.expectContinue = false;
     }
     frame.kind = RequestFrame::Kind::Complete;
     return frame;
+}
+
+int64_t chunkedBodyLength(std::string_view bytes) {
+    size_t at = 0;
+    while (true) {
+        Line line;
+        bool bareCr = false;
+        if (!nextLine(bytes, at, line, bareCr)) {
+            return bytes.size() - at > 1024 ? -1 : 0;
+        }
+        if (bareCr) {
+            return -1;
+        }
+        // chunk-size [; extensions]
+        const std::string_view sizeText = line.text.substr(0, line.text.find(';'));
+        const std::string_view digits = trimmed(sizeText);
+        if (digits.empty() || digits.size() > 15 ||
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+            return -1;
+        }
+        const uint64_t size = std::stoull(std::string(digits), nullptr, 16);
+        at += line.length;
+        if (size == 0) {
+            // Trailer lines up to an empty one.
+            while (true) {
+                if (!nextLine(bytes, at, line, bareCr)) {
+                    return bytes.size() - at > 8 * 1024 ? -1 : 0;
+                }
+                at += line.length;
+                if (bareCr) {
+                    return -1;
+                }
+                if (line.text.empty()) {
+                    return static_cast<int64_t>(at);
+                }
+            }
+        }
+        if (bytes.size() - at < size + 2) {
+            return 0;
+        }
+        at += size;
+        if (bytes.compare(at, 2, "\r\n") == 0) {
+            at += 2;
+        } else if (bytes[at] == '\n') {
+            at += 1;
+        } else {
+            return -1;
+        }
+    }
 }
 
 }  // namespace server

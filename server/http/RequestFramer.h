@@ -28,6 +28,7 @@ struct RequestFrame {
     size_t skipped = 0;       // empty lines before the request line
     size_t headLength = 0;    // request line, header lines and the empty line
     uint64_t bodyLength = 0;  // Content-Length; 0 without one
+    bool chunked = false;     // the body's end is found by `chunkedBodyLength`
     std::string head;         // what request processing reads: request line, kept headers
     bool expectContinue = false;
     bool wantsClose = false;  // "Connection: close", or HTTP/1.0 without keep-alive
@@ -37,5 +38,9 @@ struct RequestFrame {
 // `maxHeadBytes` answers 431 (a request line longer than `maxTargetBytes`: 414).
 RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes = 32 * 1024,
                           size_t maxTargetBytes = 8 * 1024);
+
+// The length of the chunked body at the start of `bytes` (chunk lines, data, the last chunk and
+// its trailer lines), still coded; 0 while it has not ended; -1 when it is malformed.
+int64_t chunkedBodyLength(std::string_view bytes);
 
 }  // namespace server

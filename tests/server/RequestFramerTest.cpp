@@ -27,7 +27,10 @@ TEST(RequestFramerTest, FindsWhereARequestEnds) {
         {"POST / HTTP/1.1\r\nContent-Length: 12\r\n\r\n", Kind::Complete, 0, 39, 12},
         {"POST / HTTP/1.1\r\ncontent-length: 5, 5\r\n\r\n", Kind::Complete, 0, 41, 5},
         {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", Kind::Bad, 400, 0, 0},
-        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::Bad, 411, 0, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::Complete, 0, 47, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", Kind::Bad, 501, 0, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n",
+         Kind::Bad, 501, 0, 0},
         {"GET / HTTP/2.0\r\n\r\n", Kind::Bad, 505, 0, 0},
         {"GET / FTP/1.0\r\n\r\n", Kind::Bad, 400, 0, 0},
         {"GET /a b HTTP/1.1\r\n\r\n", Kind::Bad, 400, 0, 0},
@@ -66,6 +69,31 @@ TEST(RequestFramerTest, HandsOnTheHeadWithoutWhatTheConnectionAnswers) {
     EXPECT_FALSE(ranged.wantsClose);
     EXPECT_TRUE(server::frameRequest("GET / HTTP/1.0\r\n\r\n").wantsClose);
     EXPECT_TRUE(server::frameRequest("GET / HTTP/1.1\r\nConnection: Close\r\n\r\n").wantsClose);
+}
+
+TEST(RequestFramerTest, FindsWhereAChunkedBodyEnds) {
+    struct Case {
+        std::string bytes;
+        int64_t want;
+    };
+    const std::string body = "5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n";
+    const std::vector<Case> cases = {
+        {body, static_cast<int64_t>(body.size())},
+        {body + "GET / HTTP/1.1\r\n", static_cast<int64_t>(body.size())},
+        {"0\r\nX-Trailer: 1\r\n\r\n", 19},
+        {"a\nabcdefghij\n0\n\n", 16},
+        {"5\r\nhel", 0},
+        {"5\r\nhello\r\n0\r\n", 0},
+        {"", 0},
+        {"zz\r\n", -1},
+        {"5\r\nhelloXX0\r\n\r\n", -1},
+        {"1\r\na\rb\r\n", -1},
+        {std::string(2000, '1'), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        EXPECT_EQ(server::chunkedBodyLength(c.bytes), c.want);
+    }
 }
 
 }  // namespace

@@ -37,6 +37,29 @@ TEST_F(StrictRequestsTest, PipelinedRequestsAreAllAnsweredInOrder) {
     EXPECT_EQ(statusesOf(probe + missing + probe, 3), "200 404 200");
 }
 
+TEST_F(StrictRequestsTest, AChunkedBodyIsReadToItsEnd) {
+    const std::string form =
+        "--b\r\nContent-Disposition: form-data; name=\"email\"\r\n\r\n" +
+        base64Encrypted("me@example.com") +
+        "\r\n--b\r\nContent-Disposition: form-data; name=\"text\"\r\n\r\nЗвук\r\n--b--\r\n";
+    const size_t half = form.size() / 2;
+    const auto chunk = [](const std::string& data) {
+        char size[16];
+        snprintf(size, sizeof size, "%zx", data.size());
+        return std::string(size) + "\r\n" + data + "\r\n";
+    };
+    const std::string post =
+        "POST /api/feedback/feedback.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: multipart/form-data; boundary=b\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        chunk(form.substr(0, half)) + chunk(form.substr(half)) + "0\r\n\r\n";
+    EXPECT_EQ(statusesOf(post + "GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 2),
+              "200 200");
+    EXPECT_NE(last_.find(R"({"result":true})"), std::string::npos) << last_;
+    EXPECT_EQ(statusesOf("POST /api/feedback/feedback.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\nzz\r\n"),
+              "400");
+}
+
 TEST_F(StrictRequestsTest, HeadsThatCouldBeReadTwoWaysAreRefused) {
     struct Case {
         const char* name;
