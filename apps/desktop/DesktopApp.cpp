@@ -275,11 +275,11 @@ bool DesktopApp::saveScreenshot(const std::string& path) {
     if (engine::Scene* scene = engine::Director::getInstance().getRunningScene()) {
         view_->drawScene(*scene);  // the current frame (headless runs draw only here)
     }
-    const engine::Image frame = view_->getRenderer().readPixels();
-    const bool saved =
-        engine::ImageCodec::save(frame, path, engine::ImageCodec::formatForPath(path), false);
+    engine::Renderer& renderer = view_->getRenderer();
+    const bool saved = renderer.saveFrame(path);
     if (saved) {
-        engine::logf("zintra: screenshot %s (%dx%d)", path.c_str(), frame.width, frame.height);
+        engine::logf("zintra: screenshot %s (%dx%d)", path.c_str(), renderer.getWidthPixels(),
+                     renderer.getHeightPixels());
     }
     return saved;
 }

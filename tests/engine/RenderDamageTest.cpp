@@ -13,6 +13,7 @@
 #include "engine/render/Texture.h"
 #include "engine/text/Label.h"
 #include "support/EngineHarness.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -156,6 +157,29 @@ TEST_F(RenderDamageTest, ANewTextureNeverShowsTheFreedOneItMayReplace) {
         const uint8_t* p = image.pixel(70, 400 - 2 * 100);  // right half of the sprite
         EXPECT_EQ(p[0], shade);
     }
+}
+
+TEST_F(RenderDamageTest, ASavedFrameHoldsItsPixelsAndLeavesThemAsTheyWere) {
+    const Image drawn = frame();
+    testing_support::TempDir dir;
+    for (const char* name : {"frame.png", "frame.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(renderer_->saveFrame(dir.file(name)));
+        EXPECT_EQ(differingPixels(renderer_->readPixels(), drawn), 0);
+        Image saved;
+        ASSERT_TRUE(engine::ImageCodec::decodeFile(dir.file(name), saved));
+        ASSERT_EQ(saved.width, 200);
+        ASSERT_EQ(saved.height, 400);
+        // PNG keeps every pixel; JPEG is near, but for a few around sharp edges.
+        if (std::string(name).ends_with(".png")) {
+            EXPECT_EQ(differingPixels(saved, drawn), 0);
+        } else {
+            EXPECT_LT(differingPixels(saved, drawn, 40), 200 * 400 / 50);
+        }
+    }
+    // The next frame is drawn over what is still there: nothing changed, nothing redrawn.
+    EXPECT_EQ(differingPixels(frame(), drawn), 0);
+    EXPECT_EQ(redrawnPixels(), 0);
 }
 
 TEST(SoftwareRasterTest, BlendsAsTheSoftwareRendererDoesAndSkipsTransparentRuns) {

@@ -42,6 +42,10 @@ public:
     // has alpha. `jpegQuality` 0-100.
     static bool save(const Image& image, const std::string& path, ImageFormat format,
                      bool keepAlpha = true, int jpegQuality = 90);
+    // Saves opaque rows of RGB bytes (`pitch` bytes apart) as they are, atomically, without
+    // copying them first.
+    static bool saveRgb(const uint8_t* rgb, int width, int height, int pitch,
+                        const std::string& path, ImageFormat format, int jpegQuality = 90);
     // By the extension: ".jpg"/".jpeg" is JPEG, anything else PNG.
     static ImageFormat formatForPath(const std::string& path);
 };

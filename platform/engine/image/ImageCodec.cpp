@@ -76,6 +76,25 @@ ImageFormat ImageCodec::formatForPath(const std::string& path) {
                                                                : ImageFormat::Png;
 }
 
+namespace {
+
+// Writes `surface` atomically: a temporary file renamed over `path`.
+bool saveSurface(SDL_Surface* surface, const std::string& path, ImageFormat format,
+                 int jpegQuality) {
+    const std::string temporary = path + ".tmp";
+    const int result = format == ImageFormat::Jpeg
+                           ? IMG_SaveJPG(surface, temporary.c_str(), jpegQuality)
+                           : IMG_SavePNG(surface, temporary.c_str());
+    if (result != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        logf("Image: cannot save %s: %s", path.c_str(), IMG_GetError());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ImageCodec::save(const Image& image, const std::string& path, ImageFormat format,
                       bool keepAlpha, int jpegQuality) {
     initCodecsOnce();
@@ -101,16 +120,24 @@ bool ImageCodec::save(const Image& image, const std::string& path, ImageFormat f
             std::memcpy(row + static_cast<size_t>(x) * channels, p, channels);
         }
     }
-    const std::string temporary = path + ".tmp";
-    const int result = format == ImageFormat::Jpeg
-                           ? IMG_SaveJPG(surface.get(), temporary.c_str(), jpegQuality)
-                           : IMG_SavePNG(surface.get(), temporary.c_str());
-    if (result != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        logf("Image: cannot save %s: %s", path.c_str(), IMG_GetError());
-        std::remove(temporary.c_str());
+    return saveSurface(surface.get(), path, format, jpegQuality);
+}
+
+bool ImageCodec::saveRgb(const uint8_t* rgb, int width, int height, int pitch,
+                         const std::string& path, ImageFormat format, int jpegQuality) {
+    initCodecsOnce();
+    if (!rgb || width <= 0 || height <= 0 || pitch < width * 3) {
+        logf("Image: nothing to save to %s", path.c_str());
         return false;
     }
-    return true;
+    // A view of the caller's rows, not a copy.
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgb), width, height,
+                                                          24, pitch, SDL_PIXELFORMAT_RGB24));
+    if (!surface) {
+        logf("Image: cannot save %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    return saveSurface(surface.get(), path, format, jpegQuality);
 }
 
 }  // namespace engine

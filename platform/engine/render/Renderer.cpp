@@ -626,6 +626,40 @@ int Renderer::getPitch() const {
     return surface_->pitch;
 }
 
+bool Renderer::saveFrame(const std::string& path) {
+    SDL_RenderFlush(renderer_);
+    const ImageFormat format = ImageCodec::formatForPath(path);
+    if (!havePrevious_ || previousBackground_.a != 255) {
+        // The surface may hold transparent pixels: save a straight copy.
+        return ImageCodec::save(readPixels(), path, format, false);
+    }
+    // A frame drawn on an opaque background is opaque throughout, so it is saved from its own
+    // memory: each row packed to RGB in place (front to back, a pixel is read before its
+    // bytes are overwritten), then unpacked again (back to front).
+    auto* bytes = static_cast<uint8_t*>(surface_->pixels);
+    const int pitch = surface_->pitch;
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* row = bytes + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width_; ++x) {
+            uint32_t p;
+            std::memcpy(&p, row + 4 * x, 4);
+            row[3 * x] = static_cast<uint8_t>(p >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(p);
+        }
+    }
+    const bool saved = ImageCodec::saveRgb(bytes, width_, height_, pitch, path, format);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* row = bytes + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = width_ - 1; x >= 0; --x) {
+            const uint32_t p = 0xFF000000u | (uint32_t{row[3 * x]} << 16) |
+                               (uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2];
+            std::memcpy(row + 4 * x, &p, 4);
+        }
+    }
+    return saved;
+}
+
 void Renderer::captureScreen(const std::string& path,
                              std::function<void(bool, const std::string&)> done) {
     captures_.push_back({path, std::move(done)});
@@ -637,10 +671,8 @@ void Renderer::runCaptures() {
     }
     const auto captures = std::move(captures_);
     captures_.clear();
-    const Image image = readPixels();
     for (const PendingCapture& capture : captures) {
-        const bool saved =
-            ImageCodec::save(image, capture.path, ImageCodec::formatForPath(capture.path), false);
+        const bool saved = saveFrame(capture.path);
         if (capture.done) {
             runOnMainThread(
                 [done = capture.done, saved, path = capture.path] { done(saved, path); });

@@ -100,6 +100,8 @@ public:
     // Raw access for presenting in a window: ARGB8888 rows of `getPitch()` bytes.
     const void* getPixels() const;
     int getPitch() const;
+    // Saves the frame drawn last to `path` (PNG or JPEG by extension) as an opaque picture.
+    bool saveFrame(const std::string& path);
     // Saves the next rendered frame to `path` (PNG or JPEG by extension) and then calls
     // `done(success, path)` on the main thread, in a later task.
     void captureScreen(const std::string& path, std::function<void(bool, const std::string&)> done);

@@ -245,9 +245,17 @@ PreparedPicture prepare(const Image& image, const PixelRect& source, int width, 
     picture.width = width;
     picture.height = height;
     std::vector<uint32_t> region = premultipliedRegion(image, inside);
-    picture.pixels = width == inside.w && height == inside.h
-                         ? std::move(region)
-                         : resample(region, inside.w, inside.h, width, height, linear);
+    const bool uniform =
+        std::all_of(region.begin(), region.end(), [&](uint32_t p) { return p == region[0]; });
+    if (width == inside.w && height == inside.h) {
+        picture.pixels = std::move(region);
+    } else if (uniform) {
+        // One colour (the stretched middle of a panel) scales to itself at any size: no
+        // filtering, which matters when a size changes every frame.
+        picture.pixels.assign(static_cast<size_t>(width) * height, region[0]);
+    } else {
+        picture.pixels = resample(region, inside.w, inside.h, width, height, linear);
+    }
     findRuns(picture);
     return picture;
 }
