@@ -72,10 +72,10 @@ FakeMediaServer::~FakeMediaServer() {
     ::close(listener_);
 }
 
-void FakeMediaServer::addFile(const std::string& path, std::vector<char> body,
-                              Behaviour behaviour) {
+void FakeMediaServer::addFile(const std::string& path, std::vector<char> body, Behaviour behaviour,
+                              bool healsAfterFirstRequest) {
     std::lock_guard<std::mutex> lock(mutex_);
-    files_[path] = File{std::move(body), behaviour, {}};
+    files_[path] = File{std::move(body), behaviour, healsAfterFirstRequest, {}};
 }
 
 void FakeMediaServer::setBehaviour(const std::string& path, Behaviour behaviour) {
@@ -142,6 +142,9 @@ void FakeMediaServer::handle(int client) {
             it->second.ranges.push_back(range);
             file = it->second;
             known = true;
+            if (it->second.healsAfterFirstRequest) {
+                it->second.behaviour = Behaviour::Normal;
+            }
         }
     }
     const auto reply = [&](const std::string& status, const std::string& extra, const char* body,

@@ -26,8 +26,10 @@ public:
     FakeMediaServer();
     ~FakeMediaServer();
 
+    // `healsAfterFirstRequest`: the behaviour holds for the first request only, then Normal (a
+    // fault that passes, without a race between the test and the client's retry).
     void addFile(const std::string& path, std::vector<char> body,
-                 Behaviour behaviour = Behaviour::Normal);
+                 Behaviour behaviour = Behaviour::Normal, bool healsAfterFirstRequest = false);
     void setBehaviour(const std::string& path, Behaviour behaviour);
     // Lets stalled replies finish (close their connections).
     void release();
@@ -45,6 +47,7 @@ private:
     struct File {
         std::vector<char> body;
         Behaviour behaviour = Behaviour::Normal;
+        bool healsAfterFirstRequest = false;
         std::vector<std::string> ranges;
     };
 

@@ -154,7 +154,7 @@ TEST_F(HttpRequestProgressTest, EveryServerAnswerEndsInTheServersExactFile) {
         SCOPED_TRACE(c.name);
         const std::string path = "/file" + std::to_string(index);
         const std::string file = "out" + std::to_string(index++) + ".bin";
-        server.addFile(path, body, c.behaviour);
+        server.addFile(path, body, c.behaviour, c.healsAfterFirstRequest);
         if (c.partialBytes > 0) {
             std::string partial = asString(body).substr(0, std::min(c.partialBytes, body.size()));
             partial.resize(c.partialBytes, 'x');
@@ -164,11 +164,6 @@ TEST_F(HttpRequestProgressTest, EveryServerAnswerEndsInTheServersExactFile) {
         auto params = request(server.url(path), file);
         params.completedCallback = [&] { done = true; };
         queue->sendRequest(params);
-        if (c.healsAfterFirstRequest) {
-            ASSERT_TRUE(testing_support::runMainThreadUntil(
-                [&] { return server.requestCount(path) >= 1; }));
-            server.setBehaviour(path, Behaviour::Normal);
-        }
         ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return done; }));
         EXPECT_EQ(readFile(file), asString(body));
         EXPECT_EQ(server.rangesAsked(path).front(), c.firstRange);
