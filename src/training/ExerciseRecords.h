@@ -56,7 +56,8 @@ struct TextTranslate {
 struct Listening {
     std::vector<std::string> phrases;
     std::vector<std::string> rightAnswers;
-    std::vector<std::string> rightVoices;  // only for right entries that carry one
+    // Index-aligned with `rightAnswers`: empty where a right word has no sound.
+    std::vector<std::string> rightVoices;
     std::vector<std::string> wrongAnswers;
     std::vector<std::string> phraseVoices;  // one speaker control per entry
     bool withButton = false;

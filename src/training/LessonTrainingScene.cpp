@@ -20,6 +20,9 @@
 #include "training/LessonEndView.h"
 #include "training/TrainingItemReader.h"
 #include "training/ZintraButtonList.h"
+#include "training/ZintraListening.h"
+#include "training/ZintraSelect.h"
+#include "training/ZintraTranslateText.h"
 
 namespace {
 
@@ -249,6 +252,15 @@ void LessonTrainingScene::showTraining() {
             case TrainingCardKind::ButtonList:
                 currentCard = addZintra(std::get<Zintra>(content.record));
                 break;
+            case TrainingCardKind::Select:
+                currentCard = addSelectList(std::get<SelectText>(content.record));
+                break;
+            case TrainingCardKind::Listening:
+                currentCard = addListening(std::get<Listening>(content.record));
+                break;
+            case TrainingCardKind::Translate:
+                currentCard = addTranslate(std::get<TextTranslate>(content.record));
+                break;
             default:
                 break;  // read as CardNotBuilt above
         }
@@ -296,7 +308,22 @@ void LessonTrainingScene::clearScroll() {
 }
 
 engine::RefPtr<TrainingView> LessonTrainingScene::addZintra(Zintra record) {
-    engine::RefPtr<TrainingView> card = ZintraButtonList::create(record);
+    return addCard(ZintraButtonList::create(record));
+}
+
+engine::RefPtr<TrainingView> LessonTrainingScene::addSelectList(SelectText record) {
+    return addCard(ZintraSelect::create(record));
+}
+
+engine::RefPtr<TrainingView> LessonTrainingScene::addListening(Listening record) {
+    return addCard(ZintraListening::create(record));
+}
+
+engine::RefPtr<TrainingView> LessonTrainingScene::addTranslate(TextTranslate record) {
+    return addCard(ZintraTranslateText::create(record));
+}
+
+engine::RefPtr<TrainingView> LessonTrainingScene::addCard(engine::RefPtr<TrainingView> card) {
     if (card) {
         addToScroll(card);
     }

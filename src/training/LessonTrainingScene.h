@@ -33,6 +33,9 @@ public:
     void showTraining();
     void addToScroll(const engine::RefPtr<TrainingView>& card);
     engine::RefPtr<TrainingView> addZintra(Zintra record);
+    engine::RefPtr<TrainingView> addSelectList(SelectText record);
+    engine::RefPtr<TrainingView> addListening(Listening record);
+    engine::RefPtr<TrainingView> addTranslate(TextTranslate record);
 
     // TrainingObserver
     void notifyChangeScrollSize() override;
@@ -76,6 +79,8 @@ private:
     // The item at `itemIndex` counts as answered without error and is left behind.
     void skipItem(const char* why);
     void showCard(const LessonKnowledgeTest& item);
+    // A new card into the scroll area; null stays null.
+    engine::RefPtr<TrainingView> addCard(engine::RefPtr<TrainingView> card);
     void clearScroll();
     void storeInt(const std::string& suffix, int value);
     void finishList();

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -290,16 +291,13 @@ Listening readListening(const Value& d) {
     if (right.IsArray()) {
         for (const Value& r : right.GetArray()) {
             l.rightAnswers.push_back(stringOf(r, "text"));
-            if (has(r, "voice_url")) {
-                l.rightVoices.push_back(stringOf(r, "voice_url"));
-            }
+            l.rightVoices.push_back(stringOf(r, "voice_url"));
         }
     } else if (right.IsObject()) {
         for (const auto& m : right.GetObject()) {
+            // A word without a sound gets an empty one, so that no word plays another's.
             if (at(m.value, "text").IsString()) {
                 l.rightAnswers.push_back(stringOf(m.value, "text"));
-            }
-            if (at(m.value, "voice_url").IsString()) {
                 l.rightVoices.push_back(stringOf(m.value, "voice_url"));
             }
         }
@@ -392,30 +390,27 @@ bool finishable(const Zintra& z) {
     return true;
 }
 
+// Only the gaps that follow a piece get a slot; each of those needs a word.
 bool finishable(const SelectText& s) {
-    if (s.choices.empty() || s.choices.size() > s.textParts.size()) {
+    const size_t shown = std::min(s.choices.size(), s.textParts.size());
+    if (shown == 0) {
         return false;
     }
-    for (const auto& words : s.choices) {
-        if (words.empty()) {
-            return false;
-        }
-    }
-    return true;
+    return std::none_of(s.choices.begin(), s.choices.begin() + static_cast<long>(shown),
+                        [](const std::vector<std::string>& words) { return words.empty(); });
 }
 
+// An accepted answer of nothing but spaces can never be typed.
 bool finishable(const TextTranslate& t) {
-    return !t.rightAnswers.empty();
+    return std::any_of(t.rightAnswers.begin(), t.rightAnswers.end(), [](const std::string& a) {
+        return a.find_first_not_of(" \t\r\n") != std::string::npos;
+    });
 }
 
+// A pair with both sides is one that can really be matched.
 bool finishable(const PhraseList& list) {
-    bool anyFirst = false;
-    bool anySecond = false;
-    for (const Phrases& p : list.pairs) {
-        anyFirst = anyFirst || !p.first.empty();
-        anySecond = anySecond || !p.second.empty();
-    }
-    return anyFirst && anySecond;
+    return std::any_of(list.pairs.begin(), list.pairs.end(),
+                       [](const Phrases& p) { return !p.first.empty() && !p.second.empty(); });
 }
 
 bool finishable(const Listening& l) {
@@ -446,7 +441,8 @@ TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item) {
 }
 
 bool isTrainingCardBuilt(TrainingCardKind kind) {
-    return kind == TrainingCardKind::ButtonList;
+    return kind == TrainingCardKind::ButtonList || kind == TrainingCardKind::Select ||
+           kind == TrainingCardKind::Listening || kind == TrainingCardKind::Translate;
 }
 
 bool isTrainingItemFinishable(const TrainingItemContent& content) {

@@ -55,6 +55,7 @@ bool isTrainingCardBuilt(TrainingCardKind kind);
 
 // Whether a learner can finish the item's card: an assembly needs a word and no sound among
 // its words; a choice needs a right option, the right options being all sounds or all tiles;
-// a phrase needs a gap after each of its pieces; a translation an accepted answer; matching a
-// left side and a tile; listening its button or a right word. Unread items are not.
+// a phrase a gap after one of its pieces and a word for every such gap; a translation an
+// accepted answer that is more than spaces; matching a pair with both sides; listening its button
+// or a right word. Unread items are not.
 bool isTrainingItemFinishable(const TrainingItemContent& content);

@@ -143,6 +143,18 @@ engine::RefPtr<engine::Node> TrainingView::limitHeight(const engine::RefPtr<engi
     return scroll;
 }
 
+float TrainingView::cardTextSize() {
+    return textSize();
+}
+
+engine::RefPtr<ZintraLabel> TrainingView::createMarkupLabel(const std::string& text, float size) {
+    auto label = ZintraLabel::create();
+    label->settextfont(text, static_cast<int>(size));
+    label->setContentSize({ScreenConfig::getScreenSize().width - 100, 0});
+    label->formatText();
+    return label;
+}
+
 void TrainingView::addText(const std::string& text) {
     auto label = createTextLabel(text, ScreenConfig::getScreenSize().width - 100);
     AddTopNode(limitHeight(label, kTextLimit, kTextScrollHeight));
@@ -165,10 +177,7 @@ void TrainingView::addString(const std::string& text) {
 void TrainingView::addBigText(const std::string& text) {
     bigText = text;
     const engine::Size screen = ScreenConfig::getScreenSize();
-    auto label = ZintraLabel::create();
-    label->settextfont(text, static_cast<int>(textSize()));
-    label->setContentSize({screen.width - 100, 0});
-    label->formatText();
+    auto label = createMarkupLabel(text, textSize());
     engine::RefPtr<engine::Node> shown = label;
     const float limit = 0.42f * screen.height;
     if (label->getContentSize().height > limit) {
@@ -189,14 +198,18 @@ void TrainingView::addBigText(const std::string& text) {
     updatePositionsAndSize();
 }
 
-void TrainingView::addSound(const std::string& url) {
+engine::RefPtr<engine::Button> TrainingView::createSoundButton(const std::string& url, int tag) {
     const char* picture =
         ScreenConfig::getScaledpi() > 1 ? "buttons/sound_mob.png" : "buttons/sound.png";
     auto button = engine::Button::create(picture);
-    button->setTag(kSoundTag);
+    button->setTag(tag);
     button->setName(url);
     listenForTouchEnd(button.get());
-    AddTopNode(button);
+    return button;
+}
+
+void TrainingView::addSound(const std::string& url) {
+    AddTopNode(createSoundButton(url, kSoundTag));
 }
 
 void TrainingView::addImage(const std::string& url) {
@@ -261,6 +274,30 @@ void TrainingView::addVideo(const std::string& url) {
     });
     restartVideo();
     AddTopNode(video);
+}
+
+void TrainingView::addClue(const std::string& clue) {
+    auto label = engine::Label::createWithSystemFont(clue, "SegoeUI-Bold", textSize());
+    if (!clue.empty() && label->getContentSize().width <= 0) {
+        label = engine::Label::createWithTTF(clue, "fonts/font1.ttf", textSize());
+    }
+    label->setTextColor(kTextColour);
+    label->setDimensions(ScreenConfig::getScreenSize().width - 100, 0);
+    AddTopNode(label);
+}
+
+void TrainingView::addMedia(const std::string& sound, const std::string& image,
+                            const std::string& videoAddress) {
+    if (!sound.empty()) {
+        addSound(sound);
+    }
+    if (!image.empty()) {
+        addImage(image);
+    }
+    if (!videoAddress.empty()) {
+        addVideo(videoAddress);
+    }
+    AddLine();
 }
 
 // --- video ---

@@ -8,6 +8,7 @@
 #include "engine/widgets/VideoPlayer.h"
 #include "training/TrainingNode.h"
 #include "training/TrainingObserver.h"
+#include "ui/ZintraLabel.h"
 
 class ZintraAnswerSprite;
 
@@ -50,6 +51,12 @@ public:
     void addSound(const std::string& url);
     void addImage(const std::string& url);
     void addVideo(const std::string& url);
+    // A clue line above the exercise: bold, the card's text size and colour, wrapped at screen
+    // width − 100 ("fonts/font1.ttf" when the system font has none of its letters).
+    void addClue(const std::string& clue);
+    // The media of a record, each only when given (sound, picture, video), then a new row.
+    void addMedia(const std::string& sound, const std::string& image,
+                  const std::string& videoAddress);
 
     // --- video (nothing on a card without one) ---
     bool isVideoPlaying() const;
@@ -87,6 +94,12 @@ protected:
     void listenForTouchEnd(engine::Button* button);
     // A label of the card's text look: "SegoeUI", 50 × scaled dpi × 0.85, #323232.
     static engine::RefPtr<engine::Label> createTextLabel(const std::string& text, float wrap);
+    // The size of the card's texts: 50 × scaled dpi × 0.85.
+    static float cardTextSize();
+    // A marked-up text at `size`, wrapped at screen width − 100.
+    static engine::RefPtr<ZintraLabel> createMarkupLabel(const std::string& text, float size);
+    // A speaker button carrying `url` (its name) with `tag`; its touch ends in touchBackEvent.
+    engine::RefPtr<engine::Button> createSoundButton(const std::string& url, int tag);
     // `node` inside a vertical scroll view `height` high when it is taller than `limit`.
     static engine::RefPtr<engine::Node> limitHeight(const engine::RefPtr<engine::Node>& node,
                                                     float limit, float height);

@@ -1,7 +1,6 @@
 #include "training/ZintraButtonList.h"
 
 #include <algorithm>
-#include <random>
 
 #include "app/ScreenConfig.h"
 #include "engine/actions/CallFunc.h"
@@ -14,15 +13,9 @@ namespace {
 
 constexpr float kTextLimit = 800;
 constexpr float kTextScrollHeight = 400;
-const engine::Color4B kClueColour{50, 50, 50, 255};
 
 bool isSound(const std::string& text) {
     return text.find(".m4a") != std::string::npos;
-}
-
-std::mt19937& randomEngine() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine;
 }
 
 }  // namespace
@@ -86,39 +79,18 @@ void ZintraButtonList::addMedia(const Zintra& record) {
     AddLine();
 }
 
-void ZintraButtonList::addClue(const std::string& clue) {
-    const float size = 50 * ScreenConfig::getScaledpi() * 0.85f;
-    const float wrap = ScreenConfig::getScreenSize().width - 100;
-    auto label = engine::Label::createWithSystemFont(clue, "SegoeUI-Bold", size);
-    if (!clue.empty() && label->getContentSize().width <= 0) {
-        label = engine::Label::createWithTTF(clue, "fonts/font1.ttf", size);
-    }
-    label->setTextColor(kClueColour);
-    label->setDimensions(wrap, 0);
-    AddTopNode(label);
-}
-
 void ZintraButtonList::addTaskText(const std::string& text) {
     if (text.find('<') == std::string::npos) {
         addText(text);
         return;
     }
-    auto label = ZintraLabel::create();
-    label->settextfont(text, static_cast<int>(70 * ScreenConfig::getScaledpi() * 0.9f));
-    label->setContentSize({ScreenConfig::getScreenSize().width - 100, 0});
-    label->formatText();
+    auto label = createMarkupLabel(text, 70 * ScreenConfig::getScaledpi() * 0.9f);
     AddTopNode(limitHeight(label, kTextLimit, kTextScrollHeight));
     AddLine();
 }
 
 void ZintraButtonList::addAnswer(const std::string& text) {
-    auto slot = ZintraAnswerSprite::create();
-    if (!slot) {
-        return;
-    }
-    slot->phrases.first = text;
-    answers.push_back(slot);
-    AddTopNode(slot);
+    addSlot(text);
 }
 
 void ZintraButtonList::addButton(const std::string& text, int index) {
@@ -127,20 +99,15 @@ void ZintraButtonList::addButton(const std::string& text, int index) {
         return;
     }
     const bool right = isChoice && index < rightCount;
-    Phrases phrases{text, text, ""};
-    if (right && static_cast<size_t>(index) < rightVoices.size()) {
-        phrases.voice = rightVoices[static_cast<size_t>(index)];
-    }
-    auto tile = ZintraSpriteDrag::create(phrases, lessonId);
+    const bool voiced = right && static_cast<size_t>(index) < rightVoices.size();
+    auto tile = addWordTile(text, voiced ? rightVoices[static_cast<size_t>(index)] : "");
     if (!tile) {
         return;
     }
     if (!isChoice) {
         tile->processtitle();
     }
-    tile->setAnchorPoint({0, 0.5f});
     tile->isRightOption = right;
-    tiles.push_back(tile);
 }
 
 void ZintraButtonList::addSoundOption(const SoundAnswer& option) {

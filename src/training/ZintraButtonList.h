@@ -36,7 +36,6 @@ protected:
 
 private:
     void addMedia(const Zintra& record);
-    void addClue(const std::string& clue);
     void addTaskText(const std::string& text);
     void addSoundOption(const SoundAnswer& option);
     void chooseSound(ZintraButton& button);

@@ -95,6 +95,7 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
         }
     }
     bool clearedOfError = false;
+    bool flash = false;
     // Placing changes the slot list (subclasses add the next slot), so walk a copy.
     const std::vector<engine::RefPtr<ZintraAnswerSprite>> slots = answers;
     for (const auto& slot : slots) {
@@ -115,8 +116,11 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
             goBack(*tile, false);
             clearedOfError = true;
         } else if (slot->isActive) {
-            tile->wrong();
+            flash = true;  // only once it is clear that no later slot takes the tile
         }
+    }
+    if (flash) {
+        tile->wrong();
     }
     // Not placed: back into the bottom list at its old place.
     bottomNodes.insert(
@@ -211,4 +215,43 @@ void ZintraDragLayer::activateAnswer(ZintraAnswerSprite* slot) {
         other->setNotActive();
     }
     slot->setActive();
+}
+
+std::mt19937& ZintraDragLayer::randomEngine() {
+    static std::mt19937 engine{std::random_device{}()};
+    return engine;
+}
+
+ZintraAnswerSprite* ZintraDragLayer::addSlot(const std::string& first) {
+    auto slot = ZintraAnswerSprite::create();
+    if (!slot) {
+        return nullptr;
+    }
+    slot->phrases.first = first;
+    answers.push_back(slot);
+    AddTopNode(slot);
+    return slot.get();
+}
+
+engine::RefPtr<ZintraSpriteDrag> ZintraDragLayer::addWordTile(const std::string& word,
+                                                              const std::string& voice) {
+    auto tile = ZintraSpriteDrag::create({word, word, voice}, lessonId);
+    if (tile) {
+        tile->setAnchorPoint({0, 0.5f});
+        tiles.push_back(tile);
+    }
+    return tile;
+}
+
+void ZintraDragLayer::clearTiles() {
+    for (const auto& tile : tiles) {
+        if (tile->movable && tile->getParent() == bottomArea.get()) {
+            tile->flip();
+        }
+    }
+    tiles.clear();
+    bottomNodes.clear();
+    bottomArea->setContentSize({bottomArea->getContentSize().width, 0});
+    bottomCursor = 50;
+    updatePositionsAndSize();
 }

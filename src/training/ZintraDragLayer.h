@@ -1,5 +1,6 @@
 #pragma once
 
+#include <random>
 #include <vector>
 
 #include "engine/scene/TouchListener.h"
@@ -46,6 +47,18 @@ protected:
     virtual void onTouchesEnded(const std::vector<engine::Touch>& touches);
     // After a tile was placed; nothing in the base.
     virtual void touchended() {}
+
+    // The random source of every shuffle of the cards (uniform order).
+    static std::mt19937& randomEngine();
+
+    // A slot expecting `first`, appended to `answers` and to the last row.
+    ZintraAnswerSprite* addSlot(const std::string& first);
+    // A word tile showing and matched by `word`, anchored at its left middle, appended to
+    // `tiles` (not yet to the bottom area).
+    engine::RefPtr<ZintraSpriteDrag> addWordTile(const std::string& word, const std::string& voice);
+    // Empties the bottom area for a new set of tiles: the tiles still movable flip away, the
+    // tile list and the bottom flow start afresh.
+    void clearTiles();
 
     // Puts `tile` into `slot`: the placed look, the slot's size, the tile's voice.
     void place(const engine::RefPtr<ZintraSpriteDrag>& tile, ZintraAnswerSprite* slot);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/ScreenConfig.h"
+#include "engine/actions/CallFunc.h"
 #include "engine/actions/CompositeActions.h"
+#include "engine/actions/EaseActions.h"
 #include "engine/actions/NodeActions.h"
 #include "media/ImageHelper.h"
 
@@ -152,4 +154,21 @@ void ZintraSpriteDrag::wrong() {
                                           engine::FadeOut::create(0.1));
     flash->setTag(kWrongTag);
     redCover->runAction(flash);
+}
+
+void ZintraSpriteDrag::flip() {
+    movable = false;
+    stopAllActions();
+    runAction(engine::Sequence::create(
+        engine::EaseQuadraticIn::create(engine::ScaleTo::create(kFlipSeconds, 0.0f)),
+        engine::CallFunc::create([this] { removeFromParent(); })));
+}
+
+void ZintraSpriteDrag::unflip() {
+    stopAllActions();
+    setScale(0.1f);
+    runAction(engine::Sequence::create(
+        engine::EaseQuadraticIn::create(engine::ScaleTo::create(kFlipSeconds, 1.1f)),
+        engine::ScaleTo::create(0.1, 1.0f), engine::ScaleTo::create(0.1, 1.1f),
+        engine::ScaleTo::create(0.1, 1.0f)));
 }

@@ -16,6 +16,7 @@ public:
     static constexpr float kMinWidth = 200;
     static constexpr float kPictureHeight = 500;
     static constexpr int kWrongTag = 7311;
+    static constexpr float kFlipSeconds = 0.3f;
 
     // `phrases.second` is shown; pictures are those of lesson `lessonId`.
     static engine::RefPtr<ZintraSpriteDrag> create(const Phrases& phrases, int lessonId);
@@ -35,6 +36,12 @@ public:
     void disable();
     // The red flash: the cover fades in over 0.1 s, stays 1 s, fades out over 0.1 s.
     void wrong();
+
+    // Leaving: scale to 0 over 0.3 s (quadratic ease-in), then out of its parent.
+    void flip();
+    // Arriving: from scale 0.1 to 1.1 over 0.3 s (quadratic ease-in), then 1.0, 1.1 and 1.0,
+    // 0.1 s each.
+    void unflip();
 
     Phrases phrases;
     std::string voice;

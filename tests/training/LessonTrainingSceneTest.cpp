@@ -288,7 +288,7 @@ TEST_F(LessonTrainingSceneTest, BigTextStandsAboveEachOfItsItemsUnlessVoiced) {
 }
 
 TEST_F(LessonTrainingSceneTest, KnowledgeOfUnshowableItemsEndsAtOnce) {
-    prepare(lessonDocument(0, {{element("listening", R"({"with_button":true})")}, {choice()}}), 0);
+    prepare(lessonDocument(0, {{element("listening", R"({"wrong":["x"]})")}, {choice()}}), 0);
     LessonTrainingScene* screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isFinished());

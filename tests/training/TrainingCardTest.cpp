@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@
 #include "training/PicturePopup.h"
 #include "training/TrainingView.h"
 #include "training/ZintraButtonList.h"
+#include "training/ZintraListening.h"
+#include "training/ZintraSelect.h"
+#include "training/ZintraTranslateText.h"
 
 namespace {
 
@@ -66,7 +71,7 @@ protected:
     }
 
     // The tile that shows `text`.
-    static ZintraSpriteDrag* tile(const ZintraButtonList& card, const std::string& text) {
+    static ZintraSpriteDrag* tile(const ZintraDragLayer& card, const std::string& text) {
         for (const auto& t : card.getTiles()) {
             if (t->getTitle() != nullptr && t->getTitle()->getString() == text && t->movable) {
                 return t.get();
@@ -76,7 +81,7 @@ protected:
         return nullptr;
     }
 
-    void tapTile(const ZintraButtonList& card, const std::string& text) {
+    void tapTile(const ZintraDragLayer& card, const std::string& text) {
         if (ZintraSpriteDrag* t = tile(card, text)) {
             engine().tap(centreOf(*t));
         }
@@ -394,6 +399,282 @@ TEST_F(TrainingCardTest, SoundOptionsMustBeChosenInOrder) {
     choose(2);  // after the end: ignored
     EXPECT_EQ(observer.done.size(), 1u);
     EXPECT_EQ(card->getPlacedCount(), 2);
+}
+
+SelectText phraseWithGaps() {
+    SelectText s;
+    s.textParts = {"I", "a student, and he", "one too."};
+    s.choices = {{"am", "is", "are"}, {"is", "am"}};
+    s.voice = "";
+    return s;
+}
+
+// The movable tiles in the bottom area, by their texts.
+std::vector<std::string> bottomWords(const TrainingView& card) {
+    std::vector<std::string> words;
+    for (const auto& child : card.getBottomArea()->getChildren()) {
+        auto* t = dynamic_cast<ZintraSpriteDrag*>(child.get());
+        if (t != nullptr && t->movable) {
+            words.push_back(t->getTitle()->getString());
+        }
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+TEST_F(TrainingCardTest, GapsAreFilledOneAfterAnotherEachFromItsOwnTiles) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> taps;
+        std::vector<bool> done;
+        bool error;
+    };
+    const Case cases[] = {
+        {"right words", {"am", "is"}, {true}, false},
+        {"a wrong word first, then right", {"is", "am", "is"}, {false}, true},
+        {"the first gap only", {"am"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer = {};
+        auto card = ZintraSelect::create(phraseWithGaps());
+        ASSERT_TRUE(card);
+        show(card);
+        EXPECT_EQ(card->getGapCount(), 2);
+        ASSERT_EQ(card->getAnswers().size(), 1u);  // only the open gap takes tiles
+        EXPECT_EQ(card->getCurrentWord(), "am");
+        EXPECT_EQ(bottomWords(*card), (std::vector<std::string>{"am", "are", "is"}));
+        engine().advanceSeconds(0.6);
+        for (const std::string& word : c.taps) {
+            tapTile(*card, word);
+            engine().advanceSeconds(1.5);
+        }
+        EXPECT_EQ(observer.done, c.done);
+        EXPECT_EQ(card->getHasError(), c.error);
+        if (c.done.empty()) {
+            // The rest of the first set flipped away; the second gap's words arrived.
+            EXPECT_EQ(card->getFilledCount(), 1);
+            EXPECT_EQ(card->getCurrentWord(), "is");
+            EXPECT_EQ(bottomWords(*card), (std::vector<std::string>{"am", "is"}));
+            EXPECT_EQ(card->getBottomArea()->getChildren().size(), 2u);
+            ASSERT_EQ(card->getAnswers().size(), 1u);
+            EXPECT_TRUE(card->getAnswers()[0]->isActive);
+            EXPECT_EQ(card->getTiles().front()->getScaleX(), 1.0f);
+        }
+        card->removeFromParent();
+    }
+}
+
+TEST_F(TrainingCardTest, GapsBeyondThePiecesAreNeitherShownNorCounted) {
+    SelectText s;
+    s.textParts = {"I"};
+    s.choices = {{"am"}, {"is"}};
+    auto card = ZintraSelect::create(s);
+    ASSERT_TRUE(card);
+    show(card);
+    EXPECT_EQ(card->getGapCount(), 1);
+    engine().advanceSeconds(0.6);
+    tapTile(*card, "am");
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+}
+
+TEST_F(TrainingCardTest, ListeningWithTheButtonShowsThePhrasesAndEndsByIt) {
+    Listening l;
+    l.phrases = {"I go", "He went"};
+    l.phraseVoices = {"p1.m4a", "p2.m4a"};
+    l.withButton = true;
+    auto card = ZintraListening::create(l);
+    ASSERT_TRUE(card);
+    show(card);
+    EXPECT_EQ(card->getTarget(), ZintraListening::kButtonModeTarget);
+    EXPECT_TRUE(card->getAnswers().empty());
+    EXPECT_NE(findText(*card, "went"), nullptr);
+    auto* speaker = card->findDescendant(
+        [](const engine::Node& n) { return n.getTag() == ZintraListening::kPhraseSoundTag; });
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(speaker->getName(), "p1.m4a");
+    ASSERT_NE(card->getNextButton(), nullptr);
+    engine().tap(centreOf(*card->getNextButton()));
+    engine().tap(centreOf(*card->getNextButton()));  // done: the second press is ignored
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+    EXPECT_EQ(card->getAnsweredCount(), 1);
+    EXPECT_FALSE(card->getNextButton()->isEnabled());
+}
+
+TEST_F(TrainingCardTest, ListeningRightWordsGoIntoTheFirstEmptySlotInAnyOrder) {
+    Listening l;
+    l.phraseVoices = {"p.m4a"};
+    l.rightAnswers = {"go", "went"};
+    l.rightVoices = {"go.m4a", ""};
+    l.wrongAnswers = {"ran"};
+    auto card = ZintraListening::create(l);
+    ASSERT_TRUE(card);
+    show(card);
+    ASSERT_EQ(card->getAnswers().size(), 2u);
+    EXPECT_EQ(card->getSetTiles().size(), 3u);
+    EXPECT_EQ(tile(*card, "went")->voice, "");
+    EXPECT_EQ(tile(*card, "go")->voice, "go.m4a");
+    engine().advanceSeconds(0.6);
+
+    ZintraSpriteDrag* went = tile(*card, "went");
+    tapTile(*card, "went");
+    engine().advanceSeconds(0.2);
+    EXPECT_EQ(went->getParent(), card->getAnswers()[0].get());  // the first slot
+    EXPECT_EQ(went->getRedCover()->getOpacity(), 0);            // a right word never flashes red
+    EXPECT_FALSE(card->getHasError());
+
+    ZintraSpriteDrag* ran = tile(*card, "ran");
+    tapTile(*card, "ran");
+    engine().advanceSeconds(0.2);
+    EXPECT_TRUE(card->getHasError());
+    EXPECT_TRUE(ran->movable);
+    EXPECT_GT(ran->getRedCover()->getOpacity(), 0);  // the active slot's flash
+    EXPECT_TRUE(observer.done.empty());
+
+    engine().advanceSeconds(1.5);
+    tapTile(*card, "go");
+    EXPECT_EQ(card->getAnsweredCount(), 2);
+    EXPECT_EQ(observer.done, std::vector<bool>{false});
+}
+
+TEST(TranslateTextTest, TypedAnswersMatchByTheirLatinLettersApostrophesAndHyphens) {
+    struct Case {
+        const char* answer;
+        const char* typed;
+        bool correct;
+    };
+    const Case cases[] = {
+        {"I'm fine.", "im fine", false},  // the apostrophe stays
+        {"I'm fine.", "I'm  FINE", true},
+        {"well-known", "well known", false},  // the hyphen stays, the space goes
+        {"Ice cream!", "icecream", true},
+        {"Thank you!", "Спасибо thank you 2", true},
+        // Answers with no Latin letter match only their own text, never an empty field.
+        {"42", "", false},
+        {"42", " 42 ", true},
+        {"42", "43", false},
+        {"Спасибо", "", false},
+        {"Спасибо", "Спасибо", true},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " / " + c.typed);
+        EXPECT_EQ(ZintraTranslateText::isCorrect(c.answer, c.typed), c.correct);
+    }
+}
+
+TextTranslate translation(std::vector<std::string> answers, std::vector<std::string> voices) {
+    TextTranslate t;
+    t.text = "Спасибо!";
+    t.clues = {"Переведите на английский"};
+    t.rightAnswers = std::move(answers);
+    t.rightVoices = std::move(voices);
+    return t;
+}
+
+TEST_F(TrainingCardTest, TranslationPressesRightWrongAndTheRevealedAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> answers;
+        std::vector<std::string> typed;  // one press each
+        std::vector<bool> done;
+        int attempts;
+        const char* shown;  // in the field at the end
+    };
+    const Case cases[] = {
+        {"right at once", {"Thank you!", "Thanks!"}, {"thank YOU"}, {true}, 1, "Thank you!"},
+        {"the second answer", {"Thank you!", "Thanks!"}, {"thanks"}, {true}, 1, "Thanks!"},
+        {"wrong, then right", {"Thank you!"}, {"thank", "thank you"}, {false}, 2, "Thank you!"},
+        {"three wrong: revealed", {"Thank you!"}, {"a", "b", "c"}, {}, 3, "Thank you!"},
+        {"revealed, then pressed", {"Thank you!"}, {"a", "b", "c", ""}, {false}, 4, "Thank you!"},
+        {"digits only, empty field", {"42"}, {""}, {}, 1, ""},
+        {"digits only, typed", {"42"}, {"", "42"}, {false}, 2, "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer = {};
+        auto card = ZintraTranslateText::create(translation(c.answers, {}));
+        ASSERT_TRUE(card);
+        show(card);
+        for (const std::string& typed : c.typed) {
+            if (card->getInput()->isEnabled()) {
+                card->getInput()->setText(typed);
+            }
+            engine().tap(centreOf(*card->getContinueButton()));
+            engine().advanceSeconds(0.5);
+        }
+        EXPECT_EQ(observer.done, c.done);
+        EXPECT_EQ(card->getAttempts(), c.attempts);
+        EXPECT_EQ(card->getInput()->getText(), c.shown);
+        const bool revealedOrDone = !c.done.empty() || c.attempts >= 3;
+        EXPECT_EQ(card->getInput()->isEnabled(), !revealedOrDone);
+        EXPECT_EQ(card->getHasError(), c.typed.size() > 1 || c.done.empty());
+        ASSERT_NE(card->getFieldCover(), nullptr);
+        // Back in its place in the row after the shake.
+        EXPECT_FLOAT_EQ(
+            card->getInput()->getPositionX(),
+            35 + card->getInput()->getAnchorPoint().x * card->getInput()->getContentSize().width);
+        card->removeFromParent();
+    }
+}
+
+TEST_F(TrainingCardTest, TranslationSpeaksTheAcceptedAnswerOnce) {
+    const std::string first = "http://127.0.0.1:1/media/sound/thank_you.m4a";
+    const std::string second = "http://127.0.0.1:1/media/sound/thanks.m4a";
+    // Both answers normalise alike: only the first is used.
+    auto card =
+        ZintraTranslateText::create(translation({"Thank you", "thank you!"}, {first, second}));
+    ASSERT_TRUE(card);
+    LessonDownloader::getInstance()->saveContent(card->getLessonId(), first, std::string("abc"));
+    show(card);
+    card->getInput()->setText("Thank you");
+    engine().tap(centreOf(*card->getContinueButton()));
+    engine().tap(centreOf(*card->getContinueButton()));  // disabled once right
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+    // Only the first answer's sound is stored: it is the one that starts at once.
+    EXPECT_EQ(scripted.callsNamed("createWithFile").size(), 1u);
+    EXPECT_FALSE(card->getContinueButton()->isEnabled());
+}
+
+TEST_F(TrainingCardTest, TranslationFieldGrowsWithTheFirstAnswer) {
+    const float dpi = ScreenConfig::getScaledpi();
+    const float width = ScreenConfig::getScreenSize().width;
+    for (size_t bytes : {size_t{0}, size_t{10}, size_t{60}, size_t{200}}) {
+        SCOPED_TRACE(bytes);
+        const float lines = std::floor(dpi * 50 * static_cast<float>(bytes) * 0.85f * 0.5f / width);
+        EXPECT_FLOAT_EQ(ZintraTranslateText::fieldHeight(bytes), 150 * (1 + lines));
+    }
+    if (dpi == 1.35f && width == 1536) {
+        EXPECT_FLOAT_EQ(ZintraTranslateText::fieldHeight(60), 300);
+    }
+    auto card = ZintraTranslateText::create(translation({std::string(60, 'a')}, {}));
+    EXPECT_FLOAT_EQ(card->getInput()->getContentSize().height,
+                    ZintraTranslateText::fieldHeight(60));
+    auto none = ZintraTranslateText::create(translation({}, {}));
+    EXPECT_FLOAT_EQ(none->getInput()->getContentSize().height, 150);
+}
+
+TEST_F(TrainingCardTest, TranslationWithABigTextMovesUpWhileTyping) {
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        auto card = ZintraTranslateText::create(translation({"Thank you!"}, {}));
+        ASSERT_TRUE(card);
+        if (big) {
+            card->addBigText("Anna: Thank you!");
+        }
+        show(card);
+        const engine::Vec2 start = card->getPosition();
+        card->getInput()->openKeyboard();
+        const float rowBottom = card->getInput()->getParent()->getWorldBoundingBox().getMinY();
+        if (big) {
+            EXPECT_NEAR(rowBottom, 0.75f * ScreenConfig::getScreenSize().height + 10, 0.5f);
+        } else {
+            EXPECT_EQ(card->getPosition(), start);
+        }
+        card->getInput()->closeKeyboard();
+        EXPECT_EQ(card->getPosition(), start);
+        card->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ protected:
 
 // Opens the training screen on knowledge `knowledge` of the sample course's lesson `lesson`,
 // its pictures and videos put into the lesson cache beforehand, and saves one frame per card
-// ("training_<device>_<lesson>_<item>.png") and one of the end; returns the number of cards.
+// ("training_<device>_<lesson>_<knowledge>_<item>.png", both from 1) and one of the end; returns
+// the number of cards.
 int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
     auto& files = engine::FileSystem::getInstance();
     const std::string content = ZINTRA_BINARY_DIR "/content/";
@@ -77,7 +78,8 @@ int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
     auto* screen = dynamic_cast<LessonTrainingScene*>(SceneManager::getCurrScene());
     EXPECT_NE(screen, nullptr);
     int shots = 0;
-    const std::string prefix = std::string("training_") + GetParam() + "_" + id + "_";
+    const std::string prefix = std::string("training_") + GetParam() + "_" + id + "_" +
+                               std::to_string(knowledge + 1) + "_";
     while (screen != nullptr && !screen->isFinished()) {
         engine().advanceSeconds(1);
         // A card's video decodes in real time: wait, with a bound, until it plays.
@@ -103,6 +105,11 @@ int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
 
 TEST_P(TrainingScreenshotTest, EveryCardOfTheFirstKnowledge) {
     EXPECT_EQ(shootKnowledge(101, 0), 5);  // the matching item has no card in this build
+}
+
+// A dialogue answer typed, an assembly, gap filling and listening in both of its modes.
+TEST_P(TrainingScreenshotTest, EveryCardOfTheThirdKnowledge) {
+    EXPECT_EQ(shootKnowledge(101, 2), 5);
 }
 
 // A sound and a video as the task of a choice.
