@@ -21,6 +21,7 @@
 #include "training/TrainingItemReader.h"
 #include "training/ZintraButtonList.h"
 #include "training/ZintraListening.h"
+#include "training/ZintraPhraseLink.h"
 #include "training/ZintraSelect.h"
 #include "training/ZintraTranslateText.h"
 
@@ -53,8 +54,6 @@ const char* statusText(TrainingItemStatus status) {
             return "its data does not parse";
         case TrainingItemStatus::UnknownType:
             return "its type is unknown";
-        case TrainingItemStatus::CardNotBuilt:
-            return "its card is not built yet";
         case TrainingItemStatus::Card:
             break;
     }
@@ -261,8 +260,13 @@ void LessonTrainingScene::showTraining() {
             case TrainingCardKind::Translate:
                 currentCard = addTranslate(std::get<TextTranslate>(content.record));
                 break;
-            default:
-                break;  // read as CardNotBuilt above
+            case TrainingCardKind::PhraseLink: {
+                const auto& list = std::get<PhraseList>(content.record);
+                currentCard = addPhraselink(list.pairs, list.shuffle);
+                break;
+            }
+            case TrainingCardKind::None:
+                break;
         }
         if (!currentCard) {
             skipItem("its card could not be made");
@@ -321,6 +325,11 @@ engine::RefPtr<TrainingView> LessonTrainingScene::addListening(Listening record)
 
 engine::RefPtr<TrainingView> LessonTrainingScene::addTranslate(TextTranslate record) {
     return addCard(ZintraTranslateText::create(record));
+}
+
+engine::RefPtr<TrainingView> LessonTrainingScene::addPhraselink(std::vector<Phrases> pairs,
+                                                                bool shuffle) {
+    return addCard(ZintraPhraseLink::create(pairs, shuffle));
 }
 
 engine::RefPtr<TrainingView> LessonTrainingScene::addCard(engine::RefPtr<TrainingView> card) {

@@ -22,9 +22,9 @@
 // 2 every knowledge of a test or exam lesson. A graded run (1, 2) keeps its place and errors
 // under `storageKey()` + "_index" / "_errors", so that it can be resumed.
 //
-// An item that cannot be read, whose card is not part of this build, or that cannot be
-// finished is skipped as answered without error, with a log line. Each item counts once,
-// whichever of the card, the overlay or SKIP reports it first.
+// An item that cannot be read, of an unknown type, or that cannot be finished (nothing to
+// place, type or match) is skipped as answered without error, with a log line. Each item counts
+// once, whichever of the card, the overlay or SKIP reports it first.
 class LessonTrainingScene : public TeacherBaseScene, public TrainingObserver {
 public:
     static engine::RefPtr<LessonTrainingScene> create(SceneType type);
@@ -36,6 +36,7 @@ public:
     engine::RefPtr<TrainingView> addSelectList(SelectText record);
     engine::RefPtr<TrainingView> addListening(Listening record);
     engine::RefPtr<TrainingView> addTranslate(TextTranslate record);
+    engine::RefPtr<TrainingView> addPhraselink(std::vector<Phrases> pairs, bool shuffle);
 
     // TrainingObserver
     void notifyChangeScrollSize() override;

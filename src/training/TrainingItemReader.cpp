@@ -434,15 +434,9 @@ TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item) {
     if (out.card == TrainingCardKind::None) {
         out.status = TrainingItemStatus::UnknownType;
     } else {
-        out.status = isTrainingCardBuilt(out.card) ? TrainingItemStatus::Card
-                                                   : TrainingItemStatus::CardNotBuilt;
+        out.status = TrainingItemStatus::Card;
     }
     return out;
-}
-
-bool isTrainingCardBuilt(TrainingCardKind kind) {
-    return kind == TrainingCardKind::ButtonList || kind == TrainingCardKind::Select ||
-           kind == TrainingCardKind::Listening || kind == TrainingCardKind::Translate;
 }
 
 bool isTrainingItemFinishable(const TrainingItemContent& content) {

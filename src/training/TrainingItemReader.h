@@ -19,10 +19,9 @@ enum class TrainingCardKind {
 
 // What became of an item.
 enum class TrainingItemStatus {
-    Card,          // read; its card exists
-    Unreadable,    // `data` is not JSON (or empty)
-    UnknownType,   // `type` names no format
-    CardNotBuilt,  // read, but the card of its kind is not part of this build yet
+    Card,         // read; its card shows it
+    Unreadable,   // `data` is not JSON (or empty)
+    UnknownType,  // `type` names no format
 };
 
 // The pairs of a matching item and whether their rows are shuffled.
@@ -48,10 +47,6 @@ struct TrainingItemContent {
 // (the item, an answer, a "right" element, "content") reads as an empty object. Never fails
 // part-way. Pure; any thread (the training screen and the course checker both call it).
 TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item);
-
-// Whether the card of `kind` is part of this build. Items of the others are read but get
-// `CardNotBuilt`, so that a session can skip them instead of showing nothing.
-bool isTrainingCardBuilt(TrainingCardKind kind);
 
 // Whether a learner can finish the item's card: an assembly needs a word and no sound among
 // its words; a choice needs a right option, the right options being all sounds or all tiles;

@@ -213,6 +213,10 @@ void TrainingView::addSound(const std::string& url) {
 }
 
 void TrainingView::addImage(const std::string& url) {
+    AddTopNode(createImage(url).holder);
+}
+
+TrainingView::ImageNodes TrainingView::createImage(const std::string& url) {
     const std::string path = ImageHelper::downloadImageSync(lessonId, url);
     auto button = path.empty() ? engine::Button::create() : engine::Button::create(path);
     if (!button) {
@@ -241,7 +245,7 @@ void TrainingView::addImage(const std::string& url) {
         holder->addChild(zoom);
     }
     listenForTouchEnd(button.get());
-    AddTopNode(holder);
+    return {holder, button};
 }
 
 void TrainingView::addVideo(const std::string& url) {

@@ -98,6 +98,13 @@ protected:
     static float cardTextSize();
     // A marked-up text at `size`, wrapped at screen width − 100.
     static engine::RefPtr<ZintraLabel> createMarkupLabel(const std::string& text, float size);
+    // A picture button (tag 33, named by the picture's local path, no zoom on press) with the
+    // zoom mark in its lower right corner, in a holder of the scaled picture's size.
+    struct ImageNodes {
+        engine::RefPtr<engine::Node> holder;
+        engine::RefPtr<engine::Button> button;
+    };
+    ImageNodes createImage(const std::string& url);
     // A speaker button carrying `url` (its name) with `tag`; its touch ends in touchBackEvent.
     engine::RefPtr<engine::Button> createSoundButton(const std::string& url, int tag);
     // `node` inside a vertical scroll view `height` high when it is taller than `limit`.

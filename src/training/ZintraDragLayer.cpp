@@ -96,6 +96,7 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
     }
     bool clearedOfError = false;
     bool flash = false;
+    bool refusedByActive = false;
     // Placing changes the slot list (subclasses add the next slot), so walk a copy.
     const std::vector<engine::RefPtr<ZintraAnswerSprite>> slots = answers;
     for (const auto& slot : slots) {
@@ -106,7 +107,8 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
                 return;
             }
             goBack(*tile, false);
-            clearedOfError = true;
+            // In matching every tile fits a slot of its own: that does not spare it the shake.
+            clearedOfError = clearedOfError || !matchingRelease;
             continue;
         }
         slot->scaleBack();
@@ -117,16 +119,18 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
             clearedOfError = true;
         } else if (slot->isActive) {
             flash = true;  // only once it is clear that no later slot takes the tile
+            refusedByActive = true;
         }
     }
     if (flash) {
         tile->wrong();
+        hasError = hasError || (matchingRelease && refusedByActive);
     }
     // Not placed: back into the bottom list at its old place.
     bottomNodes.insert(
         bottomNodes.begin() + static_cast<long>(std::min(pressedIndex, bottomNodes.size())), tile);
     if (!clearedOfError) {
-        hasError = true;
+        hasError = hasError || !matchingRelease;
         if (countsWrong) {
             tile->wrong();
         }

@@ -68,6 +68,10 @@ protected:
     std::vector<engine::RefPtr<ZintraSpriteDrag>> tiles;
     // A wrong tile also flashes red.
     bool countsWrong = false;
+    // Phrase matching's release: a tile marks the card only when the active slot refuses it,
+    // and a tile that goes back shakes unless a full slot it fits or a drag away spared it.
+    // Otherwise a tile that fits no slot marks the card unless it was dragged away.
+    bool matchingRelease = false;
 
 private:
     engine::RefPtr<engine::TouchListenerAllAtOnce> listener;

@@ -8,13 +8,19 @@ namespace {
 
 // The seeded learner in `zintra --headless` (phone) against the reference server opens the
 // first lesson of the beginners' course and does the trainings of its first two knowledges by
-// taps: a text choice, an assembly to a picture, a sound choice, a picture choice and a dialogue
-// choice, then a translation choice and two assemblies. Options lie in random order: where
-// they have no text, both places are tapped (a wrong first one marks the card, a right one
-// ends it, and a tap on the finished card moves on). The matching item that opens the lesson
-// has no card in this build and is passed over.
+// taps: a matching of texts, a text choice, an assembly to a picture, a sound choice, a picture
+// choice and a dialogue choice, then a translation choice and two assemblies. Options lie in
+// random order: where they have no text, both places are tapped (a wrong first one marks the
+// card, a right one ends it, and a tap on the finished card moves on).
 const std::string kScript = openFirstLessonSteps() + R"(wait 2
 tap "Тренироваться"
+wait "Вопрос 1 из 6"
+wait 1
+tap "Hello!"
+wait 1
+tap "Bye!"
+wait 1
+tap "Goodbye!"
 wait "Вопрос 2 из 6"
 wait 1
 tap "Hi!"

@@ -248,7 +248,7 @@ TEST_F(LessonTrainingSceneTest, StoredPlaceIsCheckedBeforeUse) {
 
 TEST_F(LessonTrainingSceneTest, ItemsThatCannotBeShownAreSkippedAsAnswered) {
     prepare(lessonDocument(1, {{element("select", ""), element("big_text", "{}"),
-                                element("phrases_link", R"([{"first":"a","second":"b"}])"),
+                                element("phrases_link", R"([{"first":"a"},{"second":"b"}])"),
                                 element("select", R"({"answers":[{"text":"a"}]})"),
                                 element("zintras", R"({"phrase":[]})"), choice("Последний")}}),
             0);

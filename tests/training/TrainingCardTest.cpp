@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ShellTestEnvironment.h"
+#include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "engine/text/Label.h"
 #include "media/AudioPlayer.h"
@@ -14,9 +15,11 @@
 #include "support/TempDir.h"
 #include "support/Wait.h"
 #include "training/PicturePopup.h"
+#include "training/SoundButton.h"
 #include "training/TrainingView.h"
 #include "training/ZintraButtonList.h"
 #include "training/ZintraListening.h"
+#include "training/ZintraPhraseLink.h"
 #include "training/ZintraSelect.h"
 #include "training/ZintraTranslateText.h"
 
@@ -675,6 +678,166 @@ TEST_F(TrainingCardTest, TranslationWithABigTextMovesUpWhileTyping) {
         EXPECT_EQ(card->getPosition(), start);
         card->removeFromParent();
     }
+}
+
+// The tile of a matching card that shows `second` and would match `first`.
+ZintraSpriteDrag* matchTile(const ZintraPhraseLink& card, const std::string& first) {
+    for (const auto& t : card.getTiles()) {
+        if (t->phrases.first == first && t->movable) {
+            return t.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Phrases> pairsOf(std::vector<std::pair<std::string, std::string>> sides) {
+    std::vector<Phrases> pairs;
+    for (auto& [first, second] : sides) {
+        pairs.push_back({first, second, ""});
+    }
+    return pairs;
+}
+
+TEST_F(TrainingCardTest, MatchingRowsKeepTheirOrderAndTheSlotsFillInTurn) {
+    auto card = ZintraPhraseLink::create(
+        pairsOf({{"Привет!", "Hello!"}, {"Пока!", "Bye!"}, {"До свидания!", "Goodbye!"}}), false);
+    ASSERT_TRUE(card);
+    show(card);
+    ASSERT_EQ(card->getAnswers().size(), 3u);
+    EXPECT_EQ(card->getAnswers()[0]->phrases.first, "Привет!");
+    EXPECT_EQ(card->getAnswers()[2]->phrases.first, "До свидания!");
+    EXPECT_EQ(card->getTiles().size(), 3u);
+    EXPECT_EQ(card->getRemaining(), 3);
+    engine().advanceSeconds(0.6);
+    for (const char* first : {"Привет!", "Пока!", "До свидания!"}) {
+        SCOPED_TRACE(first);
+        ZintraSpriteDrag* t = matchTile(*card, first);
+        ASSERT_NE(t, nullptr);
+        engine().tap(centreOf(*t));
+        engine().advanceSeconds(0.3);
+        EXPECT_FALSE(t->movable);
+    }
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+}
+
+TEST_F(TrainingCardTest, MatchingWrongTilesAndTapsBeforeASlotIsActive) {
+    struct Case {
+        const char* what;
+        double waitFirst;  // before the first slot is active, or after
+        bool error;
+    };
+    const Case cases[] = {
+        {"wrong tile at the active slot", 0.6, true},
+        {"wrong tile before any slot is active", 0.1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer = {};
+        auto card = ZintraPhraseLink::create(pairsOf({{"a", "A"}, {"b", "B"}}), false);
+        ASSERT_TRUE(card);
+        show(card);
+        engine().advanceSeconds(c.waitFirst);
+        ZintraSpriteDrag* wrong = matchTile(*card, "b");
+        ASSERT_NE(wrong, nullptr);
+        const engine::Vec2 start = wrong->getPosition();
+        engine().tap(centreOf(*wrong));
+        engine().advanceSeconds(0.2);
+        EXPECT_EQ(card->getHasError(), c.error);
+        EXPECT_EQ(wrong->getRedCover()->getOpacity() > 0, c.error);
+        engine().advanceSeconds(1.5);
+        EXPECT_EQ(wrong->getPosition(), start);  // back, after the shake
+        EXPECT_TRUE(wrong->movable);
+        // The card can still be finished.
+        engine().advanceSeconds(0.6);
+        for (const char* first : {"a", "b"}) {
+            engine().tap(centreOf(*matchTile(*card, first)));
+            engine().advanceSeconds(0.3);
+        }
+        EXPECT_EQ(observer.done, std::vector<bool>{!c.error});
+        card->removeFromParent();
+    }
+}
+
+TEST_F(TrainingCardTest, MatchingCountsOnlyPairsWithBothSides) {
+    auto card = ZintraPhraseLink::create(pairsOf({{"a", ""}, {"", "b"}, {"c", "d"}}), false);
+    ASSERT_TRUE(card);
+    show(card);
+    EXPECT_EQ(card->getRemaining(), 1);
+    EXPECT_EQ(card->getAnswers().size(), 1u);  // the lone left side has no slot to fill
+    EXPECT_NE(findText(*card, "a"), nullptr);
+    EXPECT_EQ(card->getTiles().size(), 2u);
+    engine().advanceSeconds(0.6);
+    engine().tap(centreOf(*matchTile(*card, "c")));
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+}
+
+TEST_F(TrainingCardTest, MatchingEitherOfTwoEqualRightTextsFitsEitherSlot) {
+    auto card =
+        ZintraPhraseLink::create(pairsOf({{"Пока!", "Bye!"}, {"До встречи!", "Bye!"}}), false);
+    ASSERT_TRUE(card);
+    show(card);
+    engine().advanceSeconds(0.6);
+    // The tile of the second pair into the first slot, then the other.
+    engine().tap(centreOf(*matchTile(*card, "До встречи!")));
+    engine().advanceSeconds(0.3);
+    EXPECT_FALSE(card->getAnswers()[0]->isEmpty);
+    engine().tap(centreOf(*matchTile(*card, "Пока!")));
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+    EXPECT_FALSE(card->getHasError());
+}
+
+TEST_F(TrainingCardTest, MatchingSpeakersChooseTheirRowAndNoSoundFollowsAMatch) {
+    std::vector<Phrases> pairs = {{"/media/words/hello.m4a", "hello", "/media/words/hello.m4a"},
+                                  {"/media/words/bye.m4a", "bye", "/media/words/bye.m4a"}};
+    auto card = ZintraPhraseLink::create(pairs, false);
+    ASSERT_TRUE(card);
+    show(card);
+    EXPECT_TRUE(card->isSoundLeft());
+    for (const auto& t : card->getTiles()) {
+        EXPECT_EQ(t->voice, "");
+    }
+    std::vector<SoundButton*> speakers;
+    card->findDescendant([&](const engine::Node& n) {
+        if (auto* s = dynamic_cast<const SoundButton*>(&n)) {
+            speakers.push_back(const_cast<SoundButton*>(s));
+        }
+        return false;
+    });
+    ASSERT_EQ(speakers.size(), 2u);
+    engine().advanceSeconds(0.6);
+    EXPECT_TRUE(card->getAnswers()[0]->isActive);
+    engine().tap(centreOf(*speakers[1]));
+    EXPECT_FALSE(card->getAnswers()[0]->isActive);
+    EXPECT_TRUE(card->getAnswers()[1]->isActive);
+    engine().tap(centreOf(*matchTile(*card, "/media/words/bye.m4a")));
+    EXPECT_FALSE(card->getAnswers()[1]->isEmpty);
+    EXPECT_TRUE(card->getAnswers()[0]->isActive);
+    EXPECT_FALSE(card->getHasError());
+}
+
+TEST_F(TrainingCardTest, MatchingPictureOpensLargeAndChoosesItsRow) {
+    std::vector<Phrases> pairs = {{"http://127.0.0.1:1/media/pic/a.jpg", "mother", ""},
+                                  {"http://127.0.0.1:1/media/pic/b.jpg", "father", ""}};
+    auto card = ZintraPhraseLink::create(pairs, false);
+    ASSERT_TRUE(card);
+    show(card);
+    std::vector<engine::Node*> pictures;
+    card->findDescendant([&](const engine::Node& n) {
+        if (n.getTag() == TrainingView::kImageTag) {
+            pictures.push_back(const_cast<engine::Node*>(&n));
+        }
+        return false;
+    });
+    ASSERT_EQ(pictures.size(), 2u);
+    engine().advanceSeconds(0.6);
+    auto* button = static_cast<engine::Button*>(pictures[1]);
+    button->setContentSize({100, 100});  // a picture that could not be fetched has no size
+    engine().tap(centreOf(*button));
+    EXPECT_TRUE(card->getAnswers()[1]->isActive);
+    EXPECT_NE(SceneManager::getMainScene()->findDescendant([](const engine::Node& n) {
+        return dynamic_cast<const PicturePopup*>(&n) != nullptr;
+    }),
+              nullptr);
 }
 
 }  // namespace

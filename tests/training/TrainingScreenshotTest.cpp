@@ -104,12 +104,13 @@ int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
 }
 
 TEST_P(TrainingScreenshotTest, EveryCardOfTheFirstKnowledge) {
-    EXPECT_EQ(shootKnowledge(101, 0), 5);  // the matching item has no card in this build
+    EXPECT_EQ(shootKnowledge(101, 0), 6);
 }
 
-// A dialogue answer typed, an assembly, gap filling and listening in both of its modes.
+// A dialogue answer typed, an assembly, gap filling, listening in both of its modes, matching
+// of sounds and of pictures, and a big text above two gap fillings.
 TEST_P(TrainingScreenshotTest, EveryCardOfTheThirdKnowledge) {
-    EXPECT_EQ(shootKnowledge(101, 2), 5);
+    EXPECT_EQ(shootKnowledge(101, 2), 9);
 }
 
 // A sound and a video as the task of a choice.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "training/ExerciseRecords.h"
+#include "training/ZintraDragLayer.h"
+
+// The number of pairs whose left side, respectively right side, is not empty.
+int countFirst(const std::vector<Phrases>& pairs);
+int countSecond(const std::vector<Phrases>& pairs);
+
+// The card of a matching item: each pair's left side (a text, a picture or a sound) stands in
+// its own row beside an empty slot, and the right-hand texts lie shuffled as tiles below. The
+// learner taps tiles into the active slot; tapping a picture or a speaker makes its row's slot
+// the active one. Each match plays the pair's sound (not when the left sides are sounds); the
+// last one ends the card. A tile the active slot refuses marks the card, flashes red and
+// shakes. Main thread.
+//
+// Only pairs with both sides can be matched, and only they are counted: a pair without a
+// right-hand text gets a row with its left side but neither slot nor tile, one without a left
+// side a tile but no row.
+class ZintraPhraseLink : public ZintraDragLayer {
+public:
+    static engine::RefPtr<ZintraPhraseLink> create(const std::vector<Phrases>& pairs, bool shuffle);
+
+    int getRemaining() const { return remaining; }
+    bool isSoundLeft() const { return soundLeft; }
+
+protected:
+    ZintraPhraseLink() = default;
+    bool initWithPhrases(std::vector<Phrases> pairs, bool shuffle);
+    void touchBackEvent(engine::Button* sender) override;
+    void touchended() override;
+
+private:
+    void addRow(const Phrases& pair, size_t pairCount);
+    ZintraAnswerSprite* slotOf(const engine::Button* leftSide) const;
+
+    int remaining = 0;
+    bool soundLeft = false;
+    // The picture left sides and the slots of their rows (speakers know their own).
+    std::vector<std::pair<const engine::Button*, ZintraAnswerSprite*>> leftSides;
+};
