@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptedAppRun.h"
+
+namespace {
+
+// `count` presses of the staff account's SKIP, each waiting for the question it passes.
+std::string skipItems(int from, int count, int total) {
+    std::string steps;
+    for (int i = from; i < from + count; ++i) {
+        steps += "wait \"Вопрос " + std::to_string(i) + " из " + std::to_string(total) +
+                 "\"\nwait 1\ntap \"SKIP\"\n";
+    }
+    return steps;
+}
+
+// The staff account in `zintra --headless` (phone) against the reference server finishes one
+// card of every kind in the first lesson of the beginners' course: the matching of texts that
+// opens it (the rest of its first two knowledges passed by SKIP), then in its third knowledge a
+// typed dialogue answer, an assembly, a gap filling of two gaps, listening with "Далее" and by
+// right words, and the two gap fillings under a big text (the two matchings with rows in random
+// order passed by SKIP).
+const std::string kScript = std::string(R"(wait "Как заниматься?"
+tap "Начать заниматься"
+wait 1
+tap "Вход"
+wait 1
+tap "E-mail"
+type "staff@example.com"
+tap "Пароль"
+type "staff"
+tap "Войти"
+wait "Начинающий"
+tap "Начинающий"
+wait 1
+tap "Начать заниматься"
+wait "Знакомство"
+tap "Знакомство"
+wait "Привет и пока"
+tap "Привет и пока"
+wait "Начать урок"
+tap "Начать урок"
+wait "Тренироваться"
+wait 2
+tap "Тренироваться"
+wait "Вопрос 1 из 6"
+wait 1
+tap "Hello!"
+wait 1
+tap "Bye!"
+wait 1
+tap "Goodbye!"
+)") + skipItems(2, 5, 6) +
+                            R"(wait "Продолжить обучение"
+tap "Продолжить обучение"
+wait "Тренироваться"
+wait 2
+tap "Тренироваться"
+)" + skipItems(1, 3, 3) +
+                            R"(wait "Продолжить обучение"
+tap "Продолжить обучение"
+wait "Тренироваться"
+wait 2
+tap "Тренироваться"
+wait "Вопрос 1 из 9"
+wait 1
+tap 750 1643
+type "i'm FINE, thank you"
+tap "Продолжить"
+wait "Вопрос 2 из 9"
+wait 1
+tap "how"
+wait 1
+tap "are"
+wait 1
+tap "you"
+wait "Вопрос 3 из 9"
+wait 1
+tap "fine"
+wait 1
+tap "you."
+wait "Вопрос 4 из 9"
+wait 1
+expect "How"
+tap "Далее"
+wait "Вопрос 5 из 9"
+wait 1
+tap "thank"
+wait 1
+tap "fine"
+)" + skipItems(6, 2, 9) +
+                            R"(wait "Вопрос 8 из 9"
+wait 1
+expect "thanks."
+tap "fine"
+wait "Вопрос 9 из 9"
+wait 1
+tap "Fine, thanks."
+wait "Продолжить обучение"
+screenshot )";
+
+TEST(ExerciseKindsRunTest, OneCardOfEachKindFinishedByTaps) {
+    expectScriptPasses(kScript, std::chrono::minutes(4));
+}
+
+}  // namespace
