@@ -93,8 +93,22 @@ void ZintraLabel::settextfont(const std::string& text, int size) {
 }
 
 void ZintraLabel::extract(std::string piece) {
+    for (CustomLabel& run : readRuns(std::move(piece), currentColor)) {
+        runs.push_back(std::move(run));
+    }
+    finishWord();
+}
+
+std::vector<CustomLabel> ZintraLabel::readRuns(std::string piece, engine::Color3B& currentColor) {
     static const engine::Color3B kGreen(177, 210, 116);
     static const engine::Color3B kBlue(0, 170, 245);
+    std::vector<CustomLabel> out;
+    const auto addRun = [&out](const std::string& text, const std::string& font,
+                               const engine::Color3B& color) {
+        if (!text.empty()) {
+            out.push_back({text, font, color});
+        }
+    };
     while (true) {
         const size_t open = piece.find('<');
         const Tag* tag = nullptr;
@@ -139,14 +153,30 @@ void ZintraLabel::extract(std::string piece) {
         addRun(part(piece, textStart, closing - textStart), font, color);
         piece = part(piece, closing);  // the closing tag, handled above in the next turn
     }
-    finishWord();
+    return out;
 }
 
-void ZintraLabel::addRun(const std::string& text, const std::string& font,
-                         const engine::Color3B& color) {
-    if (!text.empty()) {
-        runs.push_back({text, font, color});
+std::vector<std::string> ZintraLabel::markupProblems(const std::string& text) {
+    std::vector<std::string> problems;
+    engine::Color3B color = engine::Color3B::black();
+    for (const auto& piece : splitPieces(text)) {
+        for (const CustomLabel& run : readRuns(piece, color)) {
+            // A tag shown as text: "<" with a ">" after it in the same run ("2 < 3" is text).
+            const size_t open = run.text.find('<');
+            const size_t close = open == std::string::npos ? open : run.text.find('>', open);
+            if (close != std::string::npos) {
+                // Appended piece by piece: GCC 12 at -O3 warns falsely on "..." + std::string.
+                std::string problem(1, '"');
+                problem.append(run.text, open, close + 1 - open);
+                problem.append("\" is not a tag of the label and shows as text");
+                problems.push_back(std::move(problem));
+            }
+        }
     }
+    if (!(color == engine::Color3B::black())) {
+        problems.emplace_back("a colour (<c1> or <c2>) is never closed and colours the rest");
+    }
+    return problems;
 }
 
 void ZintraLabel::finishWord() {

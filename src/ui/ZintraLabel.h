@@ -52,6 +52,11 @@ public:
     void setzeroOpacity();
     void fadeIn();
 
+    // What the label would show wrongly of `text`, one line each: a tag it does not know
+    // (shown as text), a colour run never closed. Empty for text it shows as meant. Pure; any
+    // thread (the course checker reads texts with it).
+    static std::vector<std::string> markupProblems(const std::string& text);
+
     const std::vector<CustomZintraLabel>& getWords() const { return words; }
     const std::vector<engine::RefPtr<engine::Label>>& getLabels() const { return labels; }
     int getFontSize() const { return fontSize; }
@@ -63,7 +68,8 @@ protected:
 private:
     // Builds one word from a piece of the text (its runs, then its container).
     void extract(std::string piece);
-    void addRun(const std::string& text, const std::string& font, const engine::Color3B& color);
+    // The styled runs of one piece, from `currentColor` on, which it leaves as the piece ends.
+    static std::vector<CustomLabel> readRuns(std::string piece, engine::Color3B& currentColor);
     void finishWord();
     void reportTap(const engine::Vec2& worldPoint);
 

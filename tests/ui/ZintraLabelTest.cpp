@@ -114,6 +114,35 @@ TEST_F(ZintraLabelTest, BrokenMarkupShowsWhatItCanAndNeverFails) {
     }
 }
 
+// The course checker reads texts with the label's own rules: what it reports is what the
+// label shows wrongly, and nothing the label shows as meant.
+TEST(ZintraLabelMarkupTest, ProblemsAreWhatTheLabelShowsWrongly) {
+    const std::string unknown = " is not a tag of the label and shows as text";
+    const std::string open = "a colour (<c1> or <c2>) is never closed and colours the rest";
+    const struct {
+        std::string text;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"", {}},
+        {"plain words", {}},
+        {"<c1>Hello!</c1> — Привет!\n<i>так</i> говорят", {}},
+        {"<b>two words</b> <c2>blue over words</c2>", {}},
+        {"<b>bold to the end of the word", {}},  // <b> styles the rest of its word only
+        {"2 < 3 > 1", {}},                       // "<" and ">" in different words
+        {"x<y", {}},
+        {"<c3>Hi!</c3>", {"\"<c3>\"" + unknown}},
+        {"<u>under</u> <c1>x</c1>", {"\"<u>\"" + unknown}},
+        {"a<br>b", {"\"<br>\"" + unknown}},
+        {"<c1>never closed", {open}},
+        {"<c2>blue <c1>green</c1> black <c1>open", {open}},
+        {"<p>text <c1>open", {"\"<p>\"" + unknown, open}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ZintraLabel::markupProblems(c.text), c.want);
+    }
+}
+
 TEST_F(ZintraLabelTest, OneLineIsOneAndAFifthOfTheFontSizeHigh) {
     auto label = make("a <c1>red words</c1> b", 20, 1000);
     ASSERT_EQ(label->getWords().size(), 4u);
