@@ -2,6 +2,10 @@
 // from the answer of one item to the first frame drawn with the next card (the old card
 // dropped, the new one read, built and laid out, the frame rendered). The baseline is one
 // steady frame of the same screen drawn in full by the same software renderer.
+//
+// matching_drag_frame: on the training screen with a matching card of 6 pairs, one frame while
+// a finger holds a tile and moves over the card (the move delivered, the frame drawn in full),
+// against a steady frame of the same screen drawn in full.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,11 +27,18 @@
 #include "support/EngineHarness.h"
 #include "support/TempDir.h"
 #include "training/LessonTrainingScene.h"
+#include "training/ZintraDragLayer.h"
 
 namespace {
 
 constexpr int kLesson = 901;
 constexpr int kItems = 400;
+
+std::string knowledgeDocument(const std::string& tests) {
+    return "{\"id\":\"901\",\"num\":\"1\",\"lesson_name\":\"Привет\",\"knowledges\":["
+           "{\"id\":\"9011\",\"test\":[" +
+           tests + "]},{\"id\":\"9012\",\"test\":[]}]}";
+}
 
 std::string lessonDocument() {
     std::string tests;
@@ -37,16 +48,27 @@ std::string lessonDocument() {
                  "{\"zintras\":[{\"phrase\":[\"Good\",\"morning,\",\"Anna!\",\"How\",\"are\","
                  "\"you?\"],\"translate\":\"Доброе утро, Анна! Как дела?\"}]}}";
     }
-    return "{\"id\":\"901\",\"num\":\"1\",\"lesson_name\":\"Привет\",\"knowledges\":["
-           "{\"id\":\"9011\",\"test\":[" +
-           tests + "]},{\"id\":\"9012\",\"test\":[]}]}";
+    return knowledgeDocument(tests);
+}
+
+// One item of six pairs of texts to match.
+std::string matchingDocument() {
+    return knowledgeDocument(
+        "{\"id\":\"1\",\"type\":\"phrases_link\",\"question\":\"Соедините пары\",\"data\":"
+        "{\"phrases_link\":[[{\"first\":\"Привет!\",\"second\":\"Hello!\"},"
+        "{\"first\":\"Пока!\",\"second\":\"Bye!\"},"
+        "{\"first\":\"До свидания!\",\"second\":\"Goodbye!\"},"
+        "{\"first\":\"Доброе утро!\",\"second\":\"Good morning!\"},"
+        "{\"first\":\"Добрый вечер!\",\"second\":\"Good evening!\"},"
+        "{\"first\":\"Спокойной ночи!\",\"second\":\"Good night!\"}]]}}");
 }
 
 // The app's shell on a headless engine with a manual clock, the build's resources, a fresh
 // writable folder and the scripted host, showing the training screen with a renderer.
 class TrainingScreen {
 public:
-    TrainingScreen() : harness(engine::DeviceProfile::phone()) {
+    explicit TrainingScreen(const std::string& document = lessonDocument())
+        : harness(engine::DeviceProfile::phone()) {
         engine::setLogToStderr(false);  // requests to the absent server fail, each with a line
         auto& files = engine::FileSystem::getInstance();
         files.setWritablePath(dir.path());
@@ -65,7 +87,7 @@ public:
                                                return LessonTrainingScene::create(t);
                                            });
         auto* api = ApiManager::getInstance();
-        api->saveLessonData(lessonDocument(), kLesson);
+        api->saveLessonData(document, kLesson);
         api->requestLesson(
             std::to_string(kLesson), [] {}, [] {});
         LessonHelper::setCurrentCourseKEY("class1");
@@ -109,9 +131,9 @@ public:
 };
 
 // The renderer redraws only what changed since its last frame: the steady frame is drawn in
-// full, as the frame with a new card is.
-void training_next_item_baseline(benchmark::State& state) {
-    TrainingScreen app;
+// full, as the frame with a new card or a moving finger is.
+void steadyFrames(benchmark::State& state, const std::string& document) {
+    TrainingScreen app(document);
     app.frame();
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,6 +141,10 @@ void training_next_item_baseline(benchmark::State& state) {
         state.ResumeTiming();
         app.frame();
     }
+}
+
+void training_next_item_baseline(benchmark::State& state) {
+    steadyFrames(state, lessonDocument());
 }
 
 void training_next_item_ours(benchmark::State& state) {
@@ -137,7 +163,36 @@ void training_next_item_ours(benchmark::State& state) {
     }
 }
 
+void matching_drag_frame_baseline(benchmark::State& state) {
+    steadyFrames(state, matchingDocument());
+}
+
+void matching_drag_frame_ours(benchmark::State& state) {
+    TrainingScreen app(matchingDocument());
+    auto* card = dynamic_cast<ZintraDragLayer*>(app.screen->getCurrentCard());
+    if (card == nullptr || card->getTiles().empty()) {
+        state.SkipWithError("no matching card");
+        return;
+    }
+    const engine::Rect box = card->getTiles().front()->getWorldBoundingBox();
+    const engine::Vec2 start{box.getMidX(), box.getMidY()};
+    app.harness.touchDown(start);
+    app.frame();
+    float offset = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.renderer->clear({255, 255, 255, 255});
+        offset = offset >= 600 ? 0 : offset + 10;  // up over the rows and back
+        state.ResumeTiming();
+        app.harness.touchMove(start + engine::Vec2(offset / 2, offset));
+        app.frame();
+    }
+    app.harness.touchCancel();
+}
+
 }  // namespace
 
+BENCHMARK(matching_drag_frame_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(matching_drag_frame_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(training_next_item_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(training_next_item_ours)->Unit(benchmark::kMillisecond);
