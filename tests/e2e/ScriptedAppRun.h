@@ -21,6 +21,20 @@ wait "Начинающий"
 tap "Начинающий"
 wait 1
 )";
+// The same for the seeded staff account, whose training screen has SKIP.
+constexpr const char* kStaffSignInAndPickBeginners = R"(tap "Начать заниматься"
+wait 1
+tap "Вход"
+wait 1
+tap "E-mail"
+type "staff@example.com"
+tap "Пароль"
+type "staff"
+tap "Войти"
+wait "Начинающий"
+tap "Начинающий"
+wait 1
+)";
 
 // Steps from the start of a fresh install to the video of the first lesson of the beginners'
 // course, with the seeded learner signed in.
