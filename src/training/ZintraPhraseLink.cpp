@@ -21,16 +21,6 @@ bool isSound(const std::string& side) {
 
 }  // namespace
 
-int countFirst(const std::vector<Phrases>& pairs) {
-    return static_cast<int>(std::count_if(pairs.begin(), pairs.end(),
-                                          [](const Phrases& p) { return !p.first.empty(); }));
-}
-
-int countSecond(const std::vector<Phrases>& pairs) {
-    return static_cast<int>(std::count_if(pairs.begin(), pairs.end(),
-                                          [](const Phrases& p) { return !p.second.empty(); }));
-}
-
 engine::RefPtr<ZintraPhraseLink> ZintraPhraseLink::create(const std::vector<Phrases>& pairs,
                                                           bool shuffle) {
     engine::RefPtr<ZintraPhraseLink> card = engine::adoptRef(new ZintraPhraseLink());

@@ -6,10 +6,6 @@
 #include "training/ExerciseRecords.h"
 #include "training/ZintraDragLayer.h"
 
-// The number of pairs whose left side, respectively right side, is not empty.
-int countFirst(const std::vector<Phrases>& pairs);
-int countSecond(const std::vector<Phrases>& pairs);
-
 // The card of a matching item: each pair's left side (a text, a picture or a sound) stands in
 // its own row beside an empty slot, and the right-hand texts lie shuffled as tiles below. The
 // learner taps tiles into the active slot; tapping a picture or a speaker makes its row's slot

@@ -52,6 +52,14 @@ engine::RefPtr<engine::Node> box(float width, float height) {
     return node;
 }
 
+// Puts `slot` 50 points right of `tile`'s lower left corner, within the drop distance.
+void moveNextTo(engine::Node& slot, const engine::Node& tile) {
+    const engine::Rect tileBox = tile.getWorldBoundingBox();
+    const engine::Rect slotBox = slot.getWorldBoundingBox();
+    slot.setPosition(slot.getPosition() + engine::Vec2(tileBox.getMinX() - slotBox.getMinX() + 50,
+                                                       tileBox.getMinY() - slotBox.getMinY()));
+}
+
 class TrainingCardTest : public ShellTestEnvironment {
 protected:
     void SetUp() override {
@@ -291,10 +299,7 @@ TEST_F(TrainingCardTest, DroppingNearTheSlotPlacesWithoutATap) {
     ASSERT_NE(t, nullptr);
     // Move the slot next to the tile: the tile stays put while pressed, so drop is by place.
     ZintraAnswerSprite* slot = card->getAnswers()[0].get();
-    const engine::Rect tileBox = t->getWorldBoundingBox();
-    const engine::Rect slotBox = slot->getWorldBoundingBox();
-    slot->setPosition(slot->getPosition() + engine::Vec2(tileBox.getMinX() - slotBox.getMinX() + 50,
-                                                         tileBox.getMinY() - slotBox.getMinY()));
+    moveNextTo(*slot, *t);
     engine().touchDown(centreOf(*t));
     engine().advanceSeconds(3);
     engine().touchUp(centreOf(*t) + engine::Vec2(300, 0));
@@ -724,11 +729,13 @@ TEST_F(TrainingCardTest, MatchingWrongTilesAndTapsBeforeASlotIsActive) {
     struct Case {
         const char* what;
         double waitFirst;  // before the first slot is active, or after
+        engine::Vec2 releaseOffset;
         bool error;
     };
     const Case cases[] = {
-        {"wrong tile at the active slot", 0.6, true},
-        {"wrong tile before any slot is active", 0.1, false},
+        {"wrong tile at the active slot", 0.6, {0, 0}, true},
+        {"wrong tile before any slot is active", 0.1, {0, 0}, false},
+        {"wrong tile dragged away from every slot", 0.6, {0, 40}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -740,7 +747,8 @@ TEST_F(TrainingCardTest, MatchingWrongTilesAndTapsBeforeASlotIsActive) {
         ZintraSpriteDrag* wrong = matchTile(*card, "b");
         ASSERT_NE(wrong, nullptr);
         const engine::Vec2 start = wrong->getPosition();
-        engine().tap(centreOf(*wrong));
+        engine().touchDown(centreOf(*wrong));
+        engine().touchUp(centreOf(*wrong) + c.releaseOffset);
         engine().advanceSeconds(0.2);
         EXPECT_EQ(card->getHasError(), c.error);
         EXPECT_EQ(wrong->getRedCover()->getOpacity() > 0, c.error);
@@ -756,6 +764,24 @@ TEST_F(TrainingCardTest, MatchingWrongTilesAndTapsBeforeASlotIsActive) {
         EXPECT_EQ(observer.done, std::vector<bool>{!c.error});
         card->removeFromParent();
     }
+}
+
+TEST_F(TrainingCardTest, MatchingTileDroppedNearASlotThatIsNotActiveGoesIn) {
+    auto card = ZintraPhraseLink::create(pairsOf({{"a", "A"}, {"b", "B"}}), false);
+    ASSERT_TRUE(card);
+    show(card);
+    engine().advanceSeconds(0.6);
+    ZintraSpriteDrag* t = matchTile(*card, "b");
+    ZintraAnswerSprite* slot = card->getAnswers()[1].get();
+    ASSERT_FALSE(slot->isActive);
+    // The tile stays put while pressed: bring the slot next to it, then drop far from the press.
+    moveNextTo(*slot, *t);
+    engine().touchDown(centreOf(*t));
+    engine().advanceSeconds(3);
+    engine().touchUp(centreOf(*t) + engine::Vec2(300, 0));
+    EXPECT_EQ(t->getParent(), slot);
+    EXPECT_FALSE(card->getHasError());
+    EXPECT_EQ(card->getRemaining(), 1);
 }
 
 TEST_F(TrainingCardTest, MatchingCountsOnlyPairsWithBothSides) {
