@@ -22,20 +22,8 @@ std::string skipItems(int from, int count, int total) {
 // typed dialogue answer, an assembly, a gap filling of two gaps, listening with "Далее" and by
 // right words, and the two gap fillings under a big text (the two matchings with rows in random
 // order passed by SKIP).
-const std::string kScript = std::string(R"(wait "Как заниматься?"
-tap "Начать заниматься"
-wait 1
-tap "Вход"
-wait 1
-tap "E-mail"
-type "staff@example.com"
-tap "Пароль"
-type "staff"
-tap "Войти"
-wait "Начинающий"
-tap "Начинающий"
-wait 1
-tap "Начать заниматься"
+const std::string kScript = std::string("wait \"Как заниматься?\"\n") +
+                            kStaffSignInAndPickBeginners + R"(tap "Начать заниматься"
 wait "Знакомство"
 tap "Знакомство"
 wait "Привет и пока"
@@ -52,7 +40,7 @@ wait 1
 tap "Bye!"
 wait 1
 tap "Goodbye!"
-)") + skipItems(2, 5, 6) +
+)" + skipItems(2, 5, 6) +
                             R"(wait "Продолжить обучение"
 tap "Продолжить обучение"
 wait "Тренироваться"
