@@ -263,6 +263,33 @@ TEST_F(LessonTrainingSceneTest, ItemsThatCannotBeShownAreSkippedAsAnswered) {
     EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
 }
 
+TEST_F(LessonTrainingSceneTest, CardsWithNothingToFinishAreSkippedAsAnswered) {
+    struct Case {
+        const char* type;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"select_text", R"({"phrase":["I","am"]})"},    // no gap
+        {"select_text", R"({"phrase":["I",[],"x"]})"},  // a gap without words
+        {"listening", R"({"voice_phrases":[{"phrase":"Hi"}],"wrong":["x"]})"},  // no right word
+        {"translate_text", R"({"right":[{"text":" "}]})"},                      // nothing to type
+        {"phrases_link", R"([])"},                                              // no pairs
+        {"phrase_img_link", R"([{"phrase":"mother"}])"},                        // no left side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.item);
+        TearDown();
+        SetUp();
+        prepare(lessonDocument(1, {{element(c.type, c.item), choice("Последний")}}), 0);
+        LessonTrainingScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getItemIndex(), 1);
+        EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 2: Последний");
+        EXPECT_EQ(screen->getErrors(), 0);
+        EXPECT_EQ(screen->getProgress()->getCurrent(), 0);  // the first step, filled as right
+    }
+}
+
 // A big-text element: each of its choice items shows the shared text above the card unless
 // the text is voiced.
 std::string bigText(const std::string& voice) {
