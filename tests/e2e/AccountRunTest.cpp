@@ -1,4 +1,3 @@
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -6,44 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "api/ZintraStringUtils.h"
+#include "HttpSession.h"
 #include "engine/storage/FileSystem.h"
 #include "support/ChildProcess.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// GETs `url` with a cookie jar shared by every call of the object; the body, "" on failure.
-class Session {
-public:
-    Session() : curl_(curl_easy_init()) {
-        curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Session::write);
-        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
-    }
-    ~Session() { curl_easy_cleanup(curl_); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    std::string get(const std::string& url) {
-        std::string body;
-        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
-        return curl_easy_perform(curl_) == CURLE_OK ? body : "";
-    }
-
-private:
-    static size_t write(char* data, size_t size, size_t count, void* out) {
-        static_cast<std::string*>(out)->append(data, size * count);
-        return size * count;
-    }
-    CURL* curl_;
-};
-
-std::string encrypted(const std::string& text) {
-    return ZintraStringUtils::getURLEncoded(ZintraStringUtils::getBase64Encrypted(text));
-}
 
 // A learner's whole account session in `zintra --headless` against a real server on its own
 // port: the introduction, the login screen, a wrong password and its message, the right one,
@@ -56,12 +24,8 @@ protected:
     // The demo learner has finished the first lesson of the first course on the server;
     // returns that course's progress as the server reports it (whole percent).
     int giveDemoProgress() {
-        Session session;
-        EXPECT_NE(session
-                      .get(server.url() + "/api/auth.php?email=" + encrypted("demo@example.com") +
-                           "&password=" + encrypted("demo"))
-                      .find("\"result\":true"),
-                  std::string::npos);
+        HttpSession session;
+        EXPECT_TRUE(session.signIn(server.url(), "demo@example.com", "demo"));
         rapidjson::Document course;
         course.Parse(session.get(server.url() + "/api/teacher/get_level.php?level=class1").c_str());
         if (!course.IsObject() || !course.HasMember("blocks")) {

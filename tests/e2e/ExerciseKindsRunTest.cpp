@@ -52,33 +52,8 @@ tap "Продолжить обучение"
 wait "Тренироваться"
 wait 2
 tap "Тренироваться"
-wait "Вопрос 1 из 9"
-wait 1
-tap 750 1643
-type "i'm FINE, thank you"
-tap "Продолжить"
-wait "Вопрос 2 из 9"
-wait 1
-tap "how"
-wait 1
-tap "are"
-wait 1
-tap "you"
-wait "Вопрос 3 из 9"
-wait 1
-tap "fine"
-wait 1
-tap "you."
-wait "Вопрос 4 из 9"
-wait 1
-expect "How"
-tap "Далее"
-wait "Вопрос 5 из 9"
-wait 1
-tap "thank"
-wait 1
-tap "fine"
-)" + skipItems(6, 2, 9) +
+)" + thirdKnowledgeFirstCardsSteps("tap 750 1643") +
+                            skipItems(6, 2, 9) +
                             R"(wait "Вопрос 8 из 9"
 wait 1
 expect "thanks."

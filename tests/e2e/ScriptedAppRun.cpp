@@ -19,7 +19,7 @@ engine::Image expectScriptPassesWithPicture(const std::string& script,
 }
 
 engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
-                                   const testing_support::TempDir& dir) {
+                                   const testing_support::TempDir& dir, const std::string& device) {
     engine::Image last;
     testing_support::ServerProcess server(dir.file("server"));
     EXPECT_TRUE(server.ok()) << server.error();
@@ -30,7 +30,7 @@ engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milli
     const std::string shot = dir.file("last.png");
     EXPECT_TRUE(files.writeStringToFile(script + shot + "\n", dir.file("steps.txt")));
     testing_support::ChildProcess app({ZINTRA_APP, "--headless", "--data-dir", dir.file("data"),
-                                       "--server", server.url(), "--script",
+                                       "--server", server.url(), "--device", device, "--script",
                                        dir.file("steps.txt")});
     EXPECT_TRUE(app.started());
     if (!app.started()) {
@@ -38,6 +38,6 @@ engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milli
     }
     EXPECT_EQ(app.waitForExit(limit), 0) << "the script failed (log above)";
     EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
-    EXPECT_EQ(last.width, 1080);
+    EXPECT_EQ(last.width, device == "tablet" ? 1536 : 1080);
     return last;
 }

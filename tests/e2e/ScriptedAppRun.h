@@ -51,6 +51,120 @@ wait "Тренироваться"
 )";
 }
 
+// Where the first lesson's option cards without texts lie on a device ("tap X Y" steps):
+// the two sound options of its fourth item and the two pictures of its fifth.
+struct FirstLessonTaps {
+    std::string choice1, choice2, picture1, picture2;
+};
+inline FirstLessonTaps phoneTaps() {
+    return {"tap 1342 1389", "tap 1342 1635", "tap 300 1298", "tap 845 1298"};
+}
+inline FirstLessonTaps tabletTaps() {
+    return {"tap 1371 936", "tap 1371 736", "tap 298 758", "tap 844 758"};
+}
+
+// From the first lesson's video, the trainings of its first two knowledges solved by taps: a
+// matching of texts, a text choice, an assembly to a picture, a sound choice, a picture choice
+// and a dialogue choice, then a translation choice and two assemblies. Options lie in random
+// order: where they have no text, both places are tapped (a wrong first one marks the card, a
+// right one ends it, and a tap on the finished card moves on). Ends on the second knowledge's
+// "Продолжить обучение".
+inline std::string firstTwoKnowledgesSteps(const FirstLessonTaps& first) {
+    return R"(wait 2
+tap "Тренироваться"
+wait "Вопрос 1 из 6"
+wait 1
+tap "Hello!"
+wait 1
+tap "Bye!"
+wait 1
+tap "Goodbye!"
+wait "Вопрос 2 из 6"
+wait 1
+tap "Hi!"
+wait "Вопрос 3 из 6"
+wait 1
+expect "hello"
+tap "hello"
+wait 1
+expect "Hello,"
+tap "anna"
+wait "Вопрос 4 из 6"
+wait 1
+expect "выбрать"
+)" + first.choice1 +
+           R"(
+wait 1
+)" + first.choice2 +
+           R"(
+wait "Вопрос 5 из 6"
+wait 1
+)" + first.picture1 +
+           R"(
+wait 1
+)" + first.picture2 +
+           R"(
+wait "Вопрос 6 из 6"
+wait 1
+tap "Hi! I am fine."
+wait "Продолжить обучение"
+tap "Продолжить обучение"
+wait "Тренироваться"
+wait 2
+tap "Тренироваться"
+wait "Вопрос 1 из 3"
+wait 1
+tap "Good evening!"
+wait "Вопрос 2 из 3"
+wait 1
+tap "good"
+wait 1
+tap "morning"
+wait 1
+tap "anna"
+wait "Вопрос 3 из 3"
+wait 1
+tap "goodbye"
+wait 1
+tap "tom"
+wait "Продолжить обучение"
+)";
+}
+
+// From the start of the first lesson's third knowledge, its first five cards solved by taps:
+// a typed dialogue answer (its field at `answerField`, a "tap X Y" step), an assembly, a gap
+// filling of two gaps, listening with "Далее" and listening by right words.
+inline std::string thirdKnowledgeFirstCardsSteps(const std::string& answerField) {
+    return R"(wait "Вопрос 1 из 9"
+wait 1
+)" + answerField +
+           R"(
+type "i'm FINE, thank you"
+tap "Продолжить"
+wait "Вопрос 2 из 9"
+wait 1
+tap "how"
+wait 1
+tap "are"
+wait 1
+tap "you"
+wait "Вопрос 3 из 9"
+wait 1
+tap "fine"
+wait 1
+tap "you."
+wait "Вопрос 4 из 9"
+wait 1
+expect "How"
+tap "Далее"
+wait "Вопрос 5 из 9"
+wait 1
+tap "thank"
+wait 1
+tap "fine"
+)";
+}
+
 // Plays `script` in `zintra --headless` (phone) against a fresh reference server on loopback,
 // with a fresh data folder, and expects it to pass within `limit`. The script's last line is
 // "screenshot " without its file: the run appends a file of its own and expects a phone-sized
@@ -60,6 +174,7 @@ void expectScriptPasses(const std::string& script, std::chrono::milliseconds lim
 engine::Image expectScriptPassesWithPicture(const std::string& script,
                                             std::chrono::milliseconds limit);
 // The same in `dir` (the server's database in "server", the app's data folder in "data"), so
-// that the test can look at what the run left there.
+// that the test can look at what the run left there, on `device` ("phone" or "tablet").
 engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
-                                   const testing_support::TempDir& dir);
+                                   const testing_support::TempDir& dir,
+                                   const std::string& device = "phone");

@@ -1,0 +1,40 @@
+#include "HttpSession.h"
+
+#include "api/ZintraStringUtils.h"
+
+namespace {
+
+std::string encrypted(const std::string& text) {
+    return ZintraStringUtils::getURLEncoded(ZintraStringUtils::getBase64Encrypted(text));
+}
+
+}  // namespace
+
+HttpSession::HttpSession() : curl_(curl_easy_init()) {
+    curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpSession::write);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
+}
+
+HttpSession::~HttpSession() {
+    curl_easy_cleanup(curl_);
+}
+
+std::string HttpSession::get(const std::string& url) {
+    std::string body;
+    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
+    return curl_easy_perform(curl_) == CURLE_OK ? body : "";
+}
+
+bool HttpSession::signIn(const std::string& serverUrl, const std::string& email,
+                         const std::string& password) {
+    return get(serverUrl + "/api/auth.php?email=" + encrypted(email) +
+               "&password=" + encrypted(password))
+               .find("\"result\":true") != std::string::npos;
+}
+
+size_t HttpSession::write(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
