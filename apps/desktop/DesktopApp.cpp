@@ -23,6 +23,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/video/PlaybackClock.h"
 #include "host/desktop/DesktopHost.h"
+#include "media/AudioPlayer.h"
 #include "media/HttpRequestProgress.h"
 #include "screens/ScreenRegistry.h"
 #include "server/launcher/EmbeddedServer.h"
@@ -88,6 +89,9 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
 DesktopApp::~DesktopApp() {
     engine::ScreenCapture::setCapturer(nullptr);
     app_.reset();
+    // Sounds still playing are stopped and their players freed while the host that plays them
+    // still lives.
+    AudioPlayer::releaseAll();
     // The download worker stops and is joined here, while everything it reports to still lives.
     HttpRequestProgress::destroyInstance();
     engine::Director::getInstance().reset();
