@@ -3,6 +3,8 @@
 // After a last run that is left to finish, every file must be whole and byte-identical.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <random>
 #include <thread>
@@ -96,8 +98,12 @@ TEST(DownloadKillTest, EveryFileEndsWholeAfterRandomKillsUnderEachNetworkFault) 
         auto& files = engine::FileSystem::getInstance();
         for (int i = 0; i < kFiles; ++i) {
             SCOPED_TRACE(fileName(i));
-            EXPECT_TRUE(files.getDataFromFile(writable.path() + "files/" + fileName(i)) ==
-                        fileBytes(i));
+            const auto got = files.getDataFromFile(writable.path() + "files/" + fileName(i));
+            const auto want = fileBytes(i);
+            const auto differs = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+            EXPECT_TRUE(got == want)
+                << got.size() << " bytes where " << want.size()
+                << " were sent; the first difference at byte " << (differs.first - got.begin());
         }
         EXPECT_EQ(files.getStringFromFile(writable.path() + "unfinishedCache/queue"), "[]");
     }
