@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kRuns = 50;
 constexpr int kFiles = 10;
+constexpr int kKillWithinMs = 60;
 
 std::vector<uint8_t> fileBytes(int index) {
     std::mt19937 random(static_cast<unsigned>(index) + 1);
@@ -86,13 +87,17 @@ TEST(DownloadKillTest, EveryFileEndsWholeAfterRandomKillsUnderEachNetworkFault) 
         for (int run = 0; run < kRuns; ++run) {
             testing_support::ChildProcess child(childArgs(writable.path(), server.url()));
             ASSERT_TRUE(child.started());
-            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
+            // Every request waits 40 ms at the server, so a run killed within 60 ms finishes
+            // at most one file, whatever the machine's speed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % kKillWithinMs));
             child.kill();
             if (completeFiles(writable.path()) < kFiles) {
                 ++interruptedRuns;
             }
         }
-        EXPECT_GE(interruptedRuns, kRuns / 5);  // the kills really cut downloads short
+        // The kills really cut downloads short: at least every run but the one that brings
+        // the last file ends with files missing.
+        EXPECT_GE(interruptedRuns, kFiles - 1);
         testing_support::ChildProcess last(childArgs(writable.path(), server.url()));
         ASSERT_EQ(last.waitForExit(std::chrono::seconds(120)), 0);
         auto& files = engine::FileSystem::getInstance();
