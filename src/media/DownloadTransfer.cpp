@@ -1,5 +1,7 @@
 #include "media/DownloadTransfer.h"
 
+#include <sys/stat.h>
+
 #include <curl/curl.h>
 
 #include <strings.h>
@@ -36,6 +38,11 @@ bool parseContentRange(const std::string& line, int64_t& start, int64_t& total) 
 // else opened for appending. Null when it cannot be opened.
 FILE* openPartialFile(const std::string& path, bool fresh) {
     return std::fopen(path.c_str(), fresh ? "wb" : "ab");
+}
+
+int64_t sizeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
 }  // namespace
@@ -117,6 +124,20 @@ DownloadTransfer::DownloadTransfer(std::string url, std::string tempPath, int64_
       shouldStop_(std::move(shouldStop)),
       progress_(std::move(progress)) {}
 
+// A transfer that went through holds the whole file only when the reply was the whole body
+// (200) or a range that, added to the partial bytes, reaches the total it names (206). A 206
+// that stops short, or any other success, leaves a partial file to resume.
+bool DownloadTransfer::endsWhole(const Attempt& state, long code) const {
+    if (code == 200) {
+        return true;
+    }
+    if (code == 206 && state.rangeTotal >= 0 && sizeOf(tempPath_) == state.rangeTotal) {
+        return true;
+    }
+    engine::logf("Error - the reply (HTTP %ld) ends short of the whole file", code);
+    return false;
+}
+
 DownloadTransfer::Outcome DownloadTransfer::run() {
     Outcome outcome = Outcome::Transient;
     for (int restarts = 0; attempt(outcome) == AttemptResult::RestartFromZero; ++restarts) {
@@ -170,7 +191,7 @@ DownloadTransfer::AttemptResult DownloadTransfer::attempt(Outcome& outcome) {
     std::fclose(state.file);
 
     if (result == CURLE_OK) {
-        outcome = flushed ? Outcome::Completed : Outcome::Transient;
+        outcome = flushed && endsWhole(state, code) ? Outcome::Completed : Outcome::Transient;
         return AttemptResult::Done;
     }
     engine::logf("Error while perform curl request %s", curl_easy_strerror(result));

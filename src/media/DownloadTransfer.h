@@ -36,6 +36,7 @@ private:
     enum class AttemptResult { Done, RestartFromZero };
 
     AttemptResult attempt(Outcome& outcome);
+    bool endsWhole(const Attempt& state, long code) const;
 
     std::string url_;
     std::string tempPath_;

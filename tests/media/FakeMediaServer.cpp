@@ -201,9 +201,11 @@ void FakeMediaServer::handle(int client) {
               "Content-Range: bytes */" + std::to_string(total) + "\r\n", "", 0, 0);
         return;
     }
-    const size_t size = total - start;
+    const size_t end =
+        file.behaviour == Behaviour::ShortRange && total - start > 1 ? total - 1 : total;
+    const size_t size = end - start;
     reply("206 Partial Content",
-          "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(total - 1) + "/" +
+          "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(end - 1) + "/" +
               std::to_string(total) + "\r\n",
           body.data() + start, size, size);
 }

@@ -21,6 +21,7 @@ public:
         ServerError,   // 500 with an HTML page
         StallHalfway,  // sends half the body, then waits for release() and closes
         DropHalfway,   // sends half the body and closes the connection
+        ShortRange,    // 206 whose range and body stop a byte short of the file's end
     };
 
     FakeMediaServer();
