@@ -138,6 +138,21 @@ bool DownloadTransfer::endsWhole(const Attempt& state, long code) const {
     return false;
 }
 
+// 416: from byte 0 the file is empty or gone; at the total the server names, the partial file
+// is already whole; anywhere else it is not this file's beginning, so the download restarts.
+DownloadTransfer::AttemptResult DownloadTransfer::rangeNotSatisfiable(const Attempt& state,
+                                                                      Outcome& outcome) const {
+    if (startOffset_ == 0) {
+        outcome = Outcome::NotFound;
+        return AttemptResult::Done;
+    }
+    if (state.rangeTotal == startOffset_) {
+        outcome = Outcome::Completed;
+        return AttemptResult::Done;
+    }
+    return AttemptResult::RestartFromZero;
+}
+
 DownloadTransfer::Outcome DownloadTransfer::run() {
     Outcome outcome = Outcome::Transient;
     for (int restarts = 0; attempt(outcome) == AttemptResult::RestartFromZero; ++restarts) {
@@ -190,6 +205,10 @@ DownloadTransfer::AttemptResult DownloadTransfer::attempt(Outcome& outcome) {
     curl_easy_cleanup(curl);
     std::fclose(state.file);
 
+    // libcurl passes a 416 to a resumed request as a success with no body.
+    if (code == 416 && (result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR)) {
+        return rangeNotSatisfiable(state, outcome);
+    }
     if (result == CURLE_OK) {
         outcome = flushed && endsWhole(state, code) ? Outcome::Completed : Outcome::Transient;
         return AttemptResult::Done;
@@ -203,17 +222,6 @@ DownloadTransfer::AttemptResult DownloadTransfer::attempt(Outcome& outcome) {
         return AttemptResult::RestartFromZero;
     }
     if (result == CURLE_HTTP_RETURNED_ERROR) {
-        if (code == 416) {
-            if (startOffset_ == 0) {
-                outcome = Outcome::NotFound;
-                return AttemptResult::Done;
-            }
-            if (state.rangeTotal == startOffset_) {
-                outcome = Outcome::Completed;
-                return AttemptResult::Done;
-            }
-            return AttemptResult::RestartFromZero;
-        }
         outcome = code >= 500 ? Outcome::Transient : Outcome::NotFound;
         return AttemptResult::Done;
     }

@@ -37,6 +37,7 @@ private:
 
     AttemptResult attempt(Outcome& outcome);
     bool endsWhole(const Attempt& state, long code) const;
+    AttemptResult rangeNotSatisfiable(const Attempt& state, Outcome& outcome) const;
 
     std::string url_;
     std::string tempPath_;

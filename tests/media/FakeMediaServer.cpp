@@ -196,7 +196,7 @@ void FakeMediaServer::handle(int client) {
         reply("200 OK", "", body.data(), total, total);
         return;
     }
-    if (start >= total) {
+    if (start >= total || file.behaviour == Behaviour::RefuseRange) {
         reply("416 Range Not Satisfiable",
               "Content-Range: bytes */" + std::to_string(total) + "\r\n", "", 0, 0);
         return;

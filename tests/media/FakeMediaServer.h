@@ -22,6 +22,7 @@ public:
         StallHalfway,  // sends half the body, then waits for release() and closes
         DropHalfway,   // sends half the body and closes the connection
         ShortRange,    // 206 whose range and body stop a byte short of the file's end
+        RefuseRange,   // 416 for any range, even one inside the file
     };
 
     FakeMediaServer();

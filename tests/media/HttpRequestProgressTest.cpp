@@ -147,6 +147,7 @@ TEST_F(HttpRequestProgressTest, EveryServerAnswerEndsInTheServersExactFile) {
         {"HTTP 500 for a while", Behaviour::ServerError, 0, true, "", ""},
         {"206 that stops short of the end", Behaviour::ShortRange, 3000, true, "bytes=3000-",
          "bytes=9999-"},
+        {"416 for a range inside the file", Behaviour::RefuseRange, 3000, true, "bytes=3000-", ""},
     };
     FakeMediaServer server;
     const auto body = bytes(10000);
