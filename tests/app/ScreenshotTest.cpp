@@ -19,26 +19,8 @@ class ScreenshotTest : public ShellTestEnvironment {
 protected:
     void SetUp() override {
         ShellTestEnvironment::SetUp();
-        const engine::DeviceProfile phone = device();
-        renderer = engine::Renderer::create(phone.widthPixels, phone.heightPixels,
-                                            engine().director().getDesignScale());
-        ASSERT_NE(renderer, nullptr);
-        engine().director().setFrameRenderer([this](engine::Scene& scene) {
-            renderer->renderScene(scene, {255, 255, 255, 255});
-        });
+        startRendering();
         buildBaseScene();
-    }
-    void TearDown() override {
-        engine().director().setFrameRenderer(nullptr);
-        ShellTestEnvironment::TearDown();
-        renderer.reset();
-    }
-
-    engine::Image shoot(const std::string& file) {
-        engine().advanceFrames(1);
-        engine::Image frame = renderer->readPixels();
-        EXPECT_TRUE(engine::ImageCodec::save(frame, file, engine::ImageFormat::Png, false));
-        return frame;
     }
     static engine::Color3B at(const engine::Image& image, int x, int y) {
         const uint8_t* p = image.pixel(x, y);
@@ -46,12 +28,10 @@ protected:
     }
     // The pixel under a world point (design units, y up).
     engine::Color3B atWorld(const engine::Image& image, const engine::Vec2& point) const {
-        const float scale = renderer->getDesignScale();
+        const float scale = renderer()->getDesignScale();
         return at(image, static_cast<int>(point.x * scale),
                   image.height - 1 - static_cast<int>(point.y * scale));
     }
-
-    std::unique_ptr<engine::Renderer> renderer;
 };
 
 TEST_F(ScreenshotTest, StartPlaceholder) {

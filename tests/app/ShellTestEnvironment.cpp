@@ -60,7 +60,27 @@ void ShellTestEnvironment::SetUp() {
     }
 }
 
+void ShellTestEnvironment::startRendering() {
+    const engine::DeviceProfile profile = device();
+    renderer_ = engine::Renderer::create(profile.widthPixels, profile.heightPixels,
+                                         engine().director().getDesignScale());
+    ASSERT_NE(renderer_, nullptr);
+    engine().director().setFrameRenderer([this](engine::Scene& scene) {
+        renderer_->renderScene(scene, {255, 255, 255, 255});
+    });
+}
+
+engine::Image ShellTestEnvironment::shoot(const std::string& file) {
+    engine().advanceFrames(1);
+    engine::Image frame = renderer_->readPixels();
+    EXPECT_TRUE(engine::ImageCodec::save(frame, file, engine::ImageFormat::Png, false));
+    return frame;
+}
+
 void ShellTestEnvironment::TearDown() {
+    if (renderer_) {
+        engine().director().setFrameRenderer(nullptr);
+    }
     SceneManager::reset();
     for (SceneType type : kAllTypes) {
         SceneManager::registerSceneCreator(type, nullptr);
@@ -80,6 +100,7 @@ void ShellTestEnvironment::TearDown() {
     files.setSearchPaths({});
     files.setResourceRoot("");
     files.setWritablePath("");
+    renderer_.reset();
 }
 
 void ShellTestEnvironment::buildBaseScene() {

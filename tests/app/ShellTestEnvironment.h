@@ -7,6 +7,8 @@
 
 #include "app/SceneType.h"
 #include "app/TeacherBaseScene.h"
+#include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/DeviceProfile.h"
 #include "engine/scene/Node.h"
 #include "host/scripted/ScriptedHost.h"
@@ -25,6 +27,13 @@ protected:
     virtual engine::DeviceProfile device() const { return engine::DeviceProfile::phone(); }
 
     void buildBaseScene();
+    // Draws every frame from now on on a renderer of the device's size (white background),
+    // so that `shoot` can save one. Headless shells draw nothing otherwise.
+    void startRendering();
+    // The next frame, drawn and saved as the PNG `file`; needs `startRendering`.
+    engine::Image shoot(const std::string& file);
+    // The renderer of `startRendering`; null before.
+    engine::Renderer* renderer() const { return renderer_.get(); }
     testing_support::EngineHarness& engine() { return *engine_; }
     // The writable folder of this SetUp.
     const std::string& writablePath() const { return writablePath_; }
@@ -44,6 +53,7 @@ private:
     std::string writablePath_;
     int runs_ = 0;
     std::unique_ptr<testing_support::EngineHarness> engine_;
+    std::unique_ptr<engine::Renderer> renderer_;
 };
 
 // A screen standing in for the screens of later folders: records its hooks.

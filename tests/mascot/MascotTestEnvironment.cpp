@@ -29,8 +29,6 @@ void MascotTestEnvironment::SetUp() {
 }
 
 void MascotTestEnvironment::TearDown() {
-    engine().director().setFrameRenderer(nullptr);
-    renderer_.reset();
     dropPictures();
     ShellTestEnvironment::TearDown();
 }
@@ -51,26 +49,9 @@ void MascotTestEnvironment::loadCourse(const std::string& key, const std::string
     ASSERT_FALSE(ApiManager::getInstance()->getCourseInfo(key).blocks.empty());
 }
 
-void MascotTestEnvironment::startRendering() {
-    const engine::DeviceProfile profile = device();
-    renderer_ = engine::Renderer::create(profile.widthPixels, profile.heightPixels,
-                                         engine().director().getDesignScale());
-    ASSERT_NE(renderer_, nullptr);
-    engine().director().setFrameRenderer([this](engine::Scene& scene) {
-        renderer_->renderScene(scene, {255, 255, 255, 255});
-    });
-}
-
-engine::Image MascotTestEnvironment::shoot(const std::string& file) {
-    engine().advanceFrames(1);
-    engine::Image frame = renderer_->readPixels();
-    EXPECT_TRUE(engine::ImageCodec::save(frame, file, engine::ImageFormat::Png, false));
-    return frame;
-}
-
 int MascotTestEnvironment::pixelsOtherThan(const engine::Image& frame, const engine::Rect& world,
                                            const engine::Color3B& colour) const {
-    const float scale = renderer_->getDesignScale();
+    const float scale = renderer()->getDesignScale();
     const auto column = [&](float x) { return static_cast<int>(x * scale); };
     const auto row = [&](float y) { return frame.height - 1 - static_cast<int>(y * scale); };
     int count = 0;

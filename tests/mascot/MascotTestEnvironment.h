@@ -20,14 +20,7 @@ protected:
     // refresh that follows goes to a closed port and changes nothing.
     void loadCourse(const std::string& key, const std::string& json) const;
 
-    // Draws every frame from now on at the device's size, so that `shoot` can save one.
-    void startRendering();
-    // The next frame, saved as a PNG file in the test's working folder.
-    engine::Image shoot(const std::string& file);
     // The number of pixels of a frame's world rectangle (design units) that are not `colour`.
     int pixelsOtherThan(const engine::Image& frame, const engine::Rect& world,
                         const engine::Color3B& colour) const;
-
-private:
-    std::unique_ptr<engine::Renderer> renderer_;
 };

@@ -27,24 +27,11 @@ protected:
     }
     void SetUp() override {
         ScreenTestEnvironment::SetUp();
-        const engine::DeviceProfile profile = device();
-        renderer = engine::Renderer::create(profile.widthPixels, profile.heightPixels,
-                                            engine().director().getDesignScale());
-        ASSERT_NE(renderer, nullptr);
-        engine().director().setFrameRenderer([this](engine::Scene& scene) {
-            renderer->renderScene(scene, {255, 255, 255, 255});
-        });
+        startRendering();
         buildBaseScene();
-    }
-    void TearDown() override {
-        engine().director().setFrameRenderer(nullptr);
-        ScreenTestEnvironment::TearDown();
-        renderer.reset();
     }
 
     int shootKnowledge(int lesson, int knowledge);
-
-    std::unique_ptr<engine::Renderer> renderer;
 };
 
 // Opens the training screen on knowledge `knowledge` of the sample course's lesson `lesson`,
@@ -92,13 +79,13 @@ int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
             EXPECT_EQ(video->getChildByName("video_loader"), nullptr) << "the video never played";
         }
         EXPECT_TRUE(engine::ImageCodec::save(
-            renderer->readPixels(), prefix + std::to_string(screen->getItemIndex() + 1) + ".png",
+            renderer()->readPixels(), prefix + std::to_string(screen->getItemIndex() + 1) + ".png",
             engine::ImageFormat::Png, false));
         ++shots;
         screen->skip();
     }
     engine().advanceSeconds(1);
-    EXPECT_TRUE(engine::ImageCodec::save(renderer->readPixels(), prefix + "end.png",
+    EXPECT_TRUE(engine::ImageCodec::save(renderer()->readPixels(), prefix + "end.png",
                                          engine::ImageFormat::Png, false));
     return shots;
 }

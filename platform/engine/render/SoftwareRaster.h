@@ -56,8 +56,6 @@ struct PreparedPicture {
     std::vector<Run> runs;
     std::vector<int> rowRuns;  // runs of row y: [rowRuns[y], rowRuns[y + 1])
     bool allOpaque = true;
-
-    size_t byteSize() const { return pixels.size() * 4 + runs.size() * sizeof(Run); }
 };
 
 // The `source` rectangle of `image` (straight RGBA) at `width` × `height` pixels; filtered
