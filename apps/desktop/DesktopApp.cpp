@@ -12,6 +12,7 @@
 #include "GalleryScene.h"
 #include "ScriptRunner.h"
 #include "app/AppDelegate.h"
+#include "app/ContentServerUrls.h"
 #include "engine/app/Application.h"
 #include "engine/app/DesktopView.h"
 #include "engine/base/BuildSettings.h"
@@ -174,7 +175,7 @@ bool DesktopApp::preparePaths() {
 void DesktopApp::chooseServer() {
     engine::BuildSettings& settings = engine::BuildSettings::getInstance();
     if (!options_.server.empty()) {
-        settings.set("production_base_url", options_.server);
+        content_server::use(options_.server);
         engine::logf("zintra: content server %s", engine::redactUrl(options_.server).c_str());
         return;
     }
@@ -184,7 +185,7 @@ void DesktopApp::chooseServer() {
     server_ = std::make_unique<EmbeddedServerHolder>(config);
     std::string error;
     if (server_->server.start(error)) {
-        settings.set("production_base_url", server_->server.url());
+        content_server::use(server_->server.url());
         engine::logf("zintra: content server %s (bundled)", server_->server.url().c_str());
     } else {
         engine::logf("zintra: the bundled server did not start: %s", error.c_str());
