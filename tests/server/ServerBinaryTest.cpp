@@ -111,6 +111,39 @@ TEST(ServerBinaryTest, RefusesBadOptionsWithoutAReadyLine) {
     }
 }
 
+// A server stopped and started again keeps its URL, its sessions and its stored results, and
+// can come back with other arguments.
+TEST(ServerBinaryTest, RestartsOnItsPortWithItsDatabase) {
+    CourseFixture course;
+    testing_support::ServerProcess server(course.root(), {"--content", course.root()});
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string url = server.url();
+    EXPECT_EQ(url, "http://127.0.0.1:" + std::to_string(server.port()));
+    HttpClient http;
+    ASSERT_EQ(http.get(url + "/api/auth.php" + statsString() +
+                       "&email=" + encryptedQueryValue("demo@example.com") +
+                       "&password=" + encryptedQueryValue("demo"))
+                  .status,
+              200);
+    ASSERT_EQ(http.get(url + "/api/teacher/sync.php?atom_id=2101&completed_rank=0.75").status, 200);
+
+    server.stop();
+    EXPECT_FALSE(server.ok());
+    EXPECT_NE(http.get(url + "/api/server.php").curlCode, 0);
+
+    ASSERT_TRUE(server.restart()) << server.error();
+    EXPECT_EQ(server.url(), url);
+    rapidjson::Document level;
+    level.Parse(http.get(url + "/api/teacher/get_level.php?level=b1").body);
+    ASSERT_TRUE(level.IsObject());
+    EXPECT_DOUBLE_EQ(level["blocks"][0]["lessons"][0]["completed_rank"].GetDouble(), 0.75);
+
+    ASSERT_TRUE(server.restart({"--content", course.root(), "--faults", "server.php:error=1"}))
+        << server.error();
+    EXPECT_EQ(server.url(), url);
+    EXPECT_EQ(http.get(url + "/api/server.php").status, 500);
+}
+
 TEST(ServerBinaryTest, ServesTheSampleCourse) {
     const std::string content = ZINTRA_BINARY_DIR "/content";
     if (!std::filesystem::exists(content + "/catalog/course_list.json")) {
