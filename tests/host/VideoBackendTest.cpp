@@ -177,7 +177,8 @@ TEST_F(VideoBackendTest, KeepAspectFitsThePictureIntoTheBox) {
     EXPECT_FLOAT_EQ(fitted.y, 0);
 }
 
-// A source that cannot be played: an error line, no event, and the backend stays usable.
+// A source that cannot be played: the line naming it, an error line, no event, and the backend
+// stays usable.
 TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
     const std::string notMedia = dir_.file("notes.mp4");
     {
@@ -188,12 +189,11 @@ TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
     }
     const struct {
         std::string source;
-        std::string logged;
+        std::string shown;  // the source as the log names it
     } cases[] = {
-        {dir_.file("missing.mp4"), "video: cannot play " + dir_.file("missing.mp4") + ": "},
-        {notMedia, "video: cannot play " + notMedia + ": "},
-        {"http://user:secret@127.0.0.1:1/clip.mp4",
-         "video: cannot play http://127.0.0.1:1/clip.mp4: "},
+        {dir_.file("missing.mp4"), dir_.file("missing.mp4")},
+        {notMedia, notMedia},
+        {"http://user:secret@127.0.0.1:1/clip.mp4", "http://127.0.0.1:1/clip.mp4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -201,8 +201,9 @@ TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
         events_.clear();
         backend_->setFileName(c.source);
         backend_->play();
-        EXPECT_TRUE(
-            testing_support::runMainThreadUntil([&] { return log.containsFragment(c.logged); }));
+        EXPECT_TRUE(testing_support::runMainThreadUntil(
+            [&] { return log.containsFragment("video: cannot play " + c.shown + ": "); }));
+        EXPECT_TRUE(log.contains("video: opens " + c.shown));
         host_testing::advanceEngine(0.5);
         backend_->pause();
         backend_->stop();

@@ -448,6 +448,8 @@ void MediaPipeline::open(const std::string& source) {
     core->shownSource = engine::redactUrl(source);
     core->rateDirty = rate_ != 1.0;  // the rate outlives a change of source
     core_ = core;
+    // Says where each medium comes from: a stored file or the network.
+    engine::logf("%s: opens %s", core->kindName.c_str(), core->shownSource.c_str());
 
     if (source.empty()) {
         core->fail("no source");
