@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "SceneTexts.h"
+#include "api/ConnectionStatusHelper.h"
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -129,6 +130,9 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
             if (auto t = quoted(rest)) {
                 step.kind = Step::Kind::WaitFor;
                 step.text = *t;
+            } else if (rest == "offline" || rest == "online") {
+                step.kind = Step::Kind::WaitConnection;
+                step.online = rest == "online";
             } else {
                 ok = number(rest, step.seconds) && step.seconds >= 0 && step.seconds <= 3600;
                 step.kind = Step::Kind::Wait;
@@ -261,6 +265,14 @@ bool ScriptRunner::play(const Step& step) {
         case Step::Kind::WaitFor:
             if (!runUntil([&] { return visible(step.text); })) {
                 return fail(step, "text \"" + step.text + "\" did not appear");
+            }
+            return true;
+        case Step::Kind::WaitConnection:
+            if (!runUntil([&] {
+                    return ConnectionStatusHelper::isInternetConnected(false) == step.online;
+                })) {
+                return fail(step, step.online ? "the server did not become reachable"
+                                              : "the server stayed reachable");
             }
             return true;
         case Step::Kind::Message:

@@ -18,6 +18,9 @@
 //   wait SECONDS     let that much engine time pass
 //   wait "text"      run frames until that text is visible (fails after 30 s of real time,
 //                    for texts that come after a reply of the server)
+//   wait offline     run frames until the app has found its server unreachable (the host's
+//   wait online      connection events), or reachable again; 30 s of real time at most, so a
+//                    test that stops and restarts the server knows where the app stands
 //   expect "text"    fail unless that text is visible
 //   message "text"   run frames until a message box containing that text has been shown
 //                    (since the script started; each box answers one step); 30 s at most
@@ -37,6 +40,7 @@ public:
             Alert,
             Wait,
             WaitFor,
+            WaitConnection,
             Expect,
             Message,
             Screenshot
@@ -45,7 +49,8 @@ public:
         engine::Vec2 point;
         engine::Vec2 to;  // where a swipe ends
         double seconds = 0;
-        int place = 0;  // the caption that answers an alert
+        int place = 0;        // the caption that answers an alert
+        bool online = false;  // the state a WaitConnection step waits for
         int line = 0;
         std::string source;  // the line as written
     };
