@@ -1,5 +1,7 @@
 #include "HttpSession.h"
 
+#include <rapidjson/document.h>
+
 #include "api/ZintraStringUtils.h"
 
 namespace {
@@ -32,6 +34,17 @@ bool HttpSession::signIn(const std::string& serverUrl, const std::string& email,
     return get(serverUrl + "/api/auth.php?email=" + encrypted(email) +
                "&password=" + encrypted(password))
                .find("\"result\":true") != std::string::npos;
+}
+
+double HttpSession::lessonRank(const std::string& serverUrl, int lessonId) {
+    rapidjson::Document lesson;
+    lesson.Parse(
+        get(serverUrl + "/api/teacher/get_lesson.php?id=" + std::to_string(lessonId)).c_str());
+    if (!lesson.IsObject() || !lesson.HasMember("completed_rank") ||
+        !lesson["completed_rank"].IsNumber()) {
+        return -1;
+    }
+    return lesson["completed_rank"].GetDouble();
 }
 
 size_t HttpSession::write(char* data, size_t size, size_t count, void* out) {

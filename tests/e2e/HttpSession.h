@@ -19,6 +19,9 @@ public:
     // when the server answered with a session.
     bool signIn(const std::string& serverUrl, const std::string& email,
                 const std::string& password);
+    // The completed_rank of a lesson's document as this session's learner gets it; -1 when it
+    // has none or the server does not answer.
+    double lessonRank(const std::string& serverUrl, int lessonId);
 
 private:
     static size_t write(char* data, size_t size, size_t count, void* out);

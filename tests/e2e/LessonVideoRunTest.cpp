@@ -1,22 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ScriptedAppRun.h"
 
 namespace {
-
-// The slide colour of the sample course's teacher videos (content/make_course.py).
-bool isSlideColour(const uint8_t* rgba) {
-    const int slide[3] = {0x2E, 0x6B, 0x57};
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(rgba[c] - slide[c]) > 24) {
-            return false;
-        }
-    }
-    return true;
-}
 
 TEST(LessonVideoRunTest, AtThreeSecondsTheVideoShowsItsPictureAndTheFirstBoardText) {
     // The first board text of the lesson appears at 1 s, the second at 3.5 s.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "engine/image/Image.h"
@@ -164,6 +165,32 @@ wait 1
 tap "fine"
 )";
 }
+
+// Where the first lesson's later knowledges' cards need a point on a device ("tap X Y" steps):
+// the answer field of the third one's dialogue, the three speakers of its matching of sounds,
+// the two pictures of its matching of pictures (rows in random order), and the answer field of
+// the last one's translation; and the taps of its first two knowledges.
+struct LaterKnowledgeTaps {
+    std::string answerField;
+    std::string speakers[3];
+    std::string pictures[2];
+    std::string translationField;
+    FirstLessonTaps first;
+};
+// For "phone" or "tablet".
+LaterKnowledgeTaps laterKnowledgeTaps(const std::string& device);
+
+// From the first lesson's video (its first knowledge's board texts seen) to its results: the
+// trainings of all four knowledges with every card solved, one wrong answer on purpose in the
+// last knowledge, which is graded, and the results popup with its grade. `onThirdVideo` is
+// played on the third knowledge's video once its first board text has come. Ends on the
+// results popup.
+std::string firstLessonToResultsSteps(const LaterKnowledgeTaps& taps,
+                                      const std::string& onThirdVideo = "");
+
+// Whether a screenshot's pixel (RGBA) has the slide colour of the sample course's teacher
+// videos (content/make_course.py): a decoded video picture is on screen there.
+bool isSlideColour(const uint8_t* rgba);
 
 // Plays `script` in `zintra --headless` (phone) against a fresh reference server on loopback,
 // with a fresh data folder, and expects it to pass within `limit`. The script's last line is

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HttpSession.h"
+#include "ScriptedAppRun.h"
+#include "engine/image/Image.h"
+#include "engine/storage/FileSystem.h"
+#include "server/core/Database.h"
+#include "support/ChildProcess.h"
+#include "support/ServerProcess.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+
+namespace {
+
+constexpr int kFirstLesson = 101;
+// The first lesson's results as the run earns them, in the order they arise: three
+// knowledges without a counted error, then the graded one with one of its two items wrong.
+const std::vector<std::pair<int, double>> kResults = {{1011, 1}, {1012, 1}, {1013, 1}, {1014, 0.5}};
+
+// Where the retry of the no-network block lies on the lesson video screen ("tap X Y").
+std::string retryTap(const std::string& device) {
+    return device == "tablet" ? "tap 768 912" : "tap 768 1156";
+}
+
+// The learner's path with the server gone: online to the first lesson's video, whose media
+// the app stores while it plays; at "wait offline" the test stops the server once they are
+// stored, and the whole lesson is played without it, to its results; "Следующий урок" then
+// meets the no-network block, since the next lesson was never fetched. At "wait online" the
+// test brings the server back; the retry opens the next lesson, and the queued results go
+// out at the sync queue's next retry (30 s). At the last "wait offline" the test stops the
+// server again, once every result has reached it. The third knowledge's video, played from its
+// stored copy, goes to `videoShot`.
+std::string offlineSteps(const std::string& device, const std::string& videoShot) {
+    return openFirstLessonSteps() + R"(wait 4
+expect "Hello!"
+expect "Hi!"
+wait offline
+)" + firstLessonToResultsSteps(laterKnowledgeTaps(device), R"(expect "How"
+expect "дела?"
+screenshot )" + videoShot + "\n") +
+           R"(tap "Следующий урок"
+wait "Нет сети"
+expect "Не удалось загрузить данные"
+wait "Вам нравится наше приложение?"
+back
+wait 1
+wait online
+)" + retryTap(device) +
+           R"(
+wait "Урок 2: Как тебя зовут?"
+wait "Тренироваться"
+wait 31
+wait offline
+screenshot )";
+}
+
+// Every media URL the lesson document names, as the lesson cache collects them.
+std::set<std::string> mediaUrls(const rapidjson::Value& value) {
+    std::set<std::string> urls;
+    if (value.IsArray()) {
+        for (const auto& element : value.GetArray()) {
+            urls.merge(mediaUrls(element));
+        }
+    } else if (value.IsObject()) {
+        // "video_url" stands for the video of either size: the app takes one of the two.
+        for (const char* key : {"video_url", "image_url", "question_voice_url", "sound_url",
+                                "voice_url", "voice_slow_url", "full_url"}) {
+            if (value.HasMember(key) && value[key].IsString() && value[key].GetStringLength()) {
+                urls.insert(value[key].GetString());
+            }
+        }
+        for (const auto& member : value.GetObject()) {
+            urls.merge(mediaUrls(member.value));
+        }
+    }
+    return urls;
+}
+
+size_t filesIn(const std::string& folder) {
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        count += it->is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+std::string queueFile(const testing_support::TempDir& dir) {
+    return engine::FileSystem::getInstance().getStringFromFile(dir.file("data/synch_queue"));
+}
+
+// The results the server stored, oldest first.
+std::vector<std::pair<int, double>> storedResults(const testing_support::TempDir& dir) {
+    server::Database db;
+    std::string error;
+    EXPECT_TRUE(db.open(dir.file("server.sqlite"), error)) << error;
+    std::vector<std::pair<int, double>> results;
+    for (const auto& row : db.query("SELECT atom_id, completed_rank FROM results ORDER BY id", {})
+                               .value_or(std::vector<server::Database::Row>())) {
+        results.emplace_back(static_cast<int>(server::Database::asInt(row[0])),
+                             server::Database::asDouble(row[1]));
+    }
+    return results;
+}
+
+class OfflinePathRunTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheServerOnce) {
+    const std::string device = GetParam();
+    testing_support::TempDir dir;
+    testing_support::ServerProcess server(dir.path());
+    ASSERT_TRUE(server.ok()) << server.error();
+
+    HttpSession session;
+    ASSERT_TRUE(session.signIn(server.url(), "demo@example.com", "demo"));
+    rapidjson::Document lesson;
+    lesson.Parse(
+        session.get(server.url() + "/api/teacher/get_lesson.php?id=" + std::to_string(kFirstLesson))
+            .c_str());
+    ASSERT_TRUE(lesson.IsObject());
+    const size_t mediaCount = mediaUrls(lesson).size();
+    ASSERT_GT(mediaCount, 4u);
+
+    auto& files = engine::FileSystem::getInstance();
+    const std::string shot = dir.file("last.png");
+    const std::string videoShot = dir.file("video.png");
+    ASSERT_TRUE(files.writeStringToFile(offlineSteps(device, videoShot) + shot + "\n",
+                                        dir.file("steps.txt")));
+    testing_support::ChildProcess app(
+        {ZINTRA_APP, "--headless", "--data-dir", dir.file("data"), "--server", server.url(),
+         "--device", device, "--script", dir.file("steps.txt")},
+        testing_support::ChildProcess::Stderr::WithStdout);
+    ASSERT_TRUE(app.started());
+
+    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
+    int gates = 0;
+    // From the app's own disconnect event after the first gate to the second gate; lines read
+    // before it may have been written while the server still ran.
+    bool offlinePhase = false;
+    std::vector<std::string> offlineMedia;  // what the app opened while the server was gone
+    std::vector<std::string> offlineFailures;
+    for (;;) {
+        const std::string line = app.readLine(std::chrono::seconds(90));
+        if (line.empty()) {
+            break;
+        }
+        std::cerr << line << "\n";
+        const bool offline = line.find(": wait offline") != std::string::npos;
+        const bool online = line.find(": wait online") != std::string::npos;
+        if (line.rfind("Script: line ", 0) == 0 && (offline || online)) {
+            ++gates;
+            SCOPED_TRACE("gate " + std::to_string(gates) + ": " + line);
+            if (gates == 1) {
+                // Every medium of the lesson stored, then the server goes.
+                EXPECT_TRUE(testing_support::runMainThreadUntil(
+                    [&] { return filesIn(stored) >= mediaCount; }, std::chrono::seconds(20)))
+                    << filesIn(stored) << " of " << mediaCount << " media stored";
+                server.stop();
+            } else if (gates == 2) {
+                // The results wait in the queue, in order.
+                EXPECT_EQ(queueFile(dir), " 1011 1\n1012 1\n1013 1\n1014 0.5\n");
+                EXPECT_TRUE(storedResults(dir).empty());
+                EXPECT_TRUE(server.restart()) << server.error();
+            } else if (gates == 3) {
+                // Back online: every result reaches the server, then it goes again.
+                EXPECT_TRUE(testing_support::runMainThreadUntil(
+                    [&] { return queueFile(dir) == " "; }, std::chrono::seconds(30)))
+                    << queueFile(dir);
+                server.stop();
+            }
+            continue;
+        }
+        if (gates == 1 && line == "disconnectEvent") {
+            offlinePhase = true;
+        }
+        if (gates == 1 && offlinePhase) {
+            if (line.find("video: opens ") == 0 || line.find("audio: opens ") == 0) {
+                offlineMedia.push_back(line);
+            } else if (line.find("/media/") != std::string::npos ||
+                       line.find("Error while perform curl request") != std::string::npos) {
+                offlineFailures.push_back(line);
+            }
+        }
+    }
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << "the script failed (log above)";
+    EXPECT_EQ(gates, 3);
+    EXPECT_TRUE(offlinePhase);
+
+    // Offline, the videos of the later knowledges and the trainings' sounds came from the data
+    // folder, and nothing asked the network for a medium.
+    int videos = 0;
+    int sounds = 0;
+    for (const std::string& opened : offlineMedia) {
+        SCOPED_TRACE(opened);
+        const std::string source = opened.substr(std::string("video: opens ").size());
+        EXPECT_EQ(source.rfind(stored + "/", 0), 0u);
+        (opened[0] == 'v' ? videos : sounds) += 1;
+    }
+    EXPECT_GE(videos, 3);
+    EXPECT_GE(sounds, 5);
+    EXPECT_EQ(offlineFailures, std::vector<std::string>());
+
+    // What the server holds: each result once, in the order the lesson earned them, and the
+    // lesson's rank from them.
+    ASSERT_TRUE(server.restart()) << server.error();
+    EXPECT_EQ(storedResults(dir), kResults);
+    HttpSession after;
+    ASSERT_TRUE(after.signIn(server.url(), "demo@example.com", "demo"));
+    EXPECT_NEAR(after.lessonRank(server.url(), kFirstLesson), 0.875, 1e-6);
+
+    // The stored video's picture on screen offline, inside the video area.
+    engine::Image video;
+    ASSERT_TRUE(engine::ImageCodec::decodeFile(videoShot, video));
+    EXPECT_TRUE(isSlideColour(video.pixel(100, 700)));
+    engine::Image last;
+    EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
+    EXPECT_EQ(last.width, device == "tablet" ? 1536 : 1080);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OfflinePathRunTest, ::testing::Values("phone", "tablet"));
+
+}  // namespace
