@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <httplib.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +47,20 @@ std::vector<std::string> childEnvironment() {
     return entries;
 }
 
+// Keeps at most this much of the probe's reply: the answer of "/api/server.php" is small, and
+// whatever else answers on the port is not read whole.
+constexpr size_t kProbeReplyLimit = 16 * 1024;
+
+size_t keepProbeReply(char* data, size_t size, size_t count, void* reply) {
+    auto* text = static_cast<std::string*>(reply);
+    const size_t bytes = size * count;
+    if (text->size() + bytes > kProbeReplyLimit) {
+        return 0;  // not our server's reply: the transfer ends as failed
+    }
+    text->append(data, bytes);
+    return bytes;
+}
+
 }  // namespace
 
 EmbeddedServer::EmbeddedServer(Config config) : config_(std::move(config)) {}
@@ -63,15 +77,30 @@ std::string EmbeddedServer::url() const {
     return "http://127.0.0.1:" + std::to_string(config_.port);
 }
 
+// libcurl, which the app loads anyway, so that starting the app links no HTTP library of its
+// own for one request.
 bool EmbeddedServer::probe(int port, std::chrono::milliseconds timeout) {
-    httplib::Client client("127.0.0.1", port);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds);
-    client.set_connection_timeout(seconds.count(), micros.count());
-    client.set_read_timeout(seconds.count(), micros.count());
-    const auto reply = client.Get("/api/server.php");
-    return reply && reply->status == 200 &&
-           reply->body.find("\"server\":\"zintra-server\"") != std::string::npos;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        return false;
+    }
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/api/server.php";
+    std::string reply;
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepProbeReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    curl_global_cleanup();
+    return result == CURLE_OK && status == 200 &&
+           reply.find("\"server\":\"zintra-server\"") != std::string::npos;
 }
 
 bool EmbeddedServer::start(std::string& error) {

@@ -24,16 +24,25 @@ void initCodecsOnce() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+// The decoded surface converted into the image's own rows: one more copy of the picture while
+// it loads, not two. Indexed and colour-keyed surfaces go through SDL's surface conversion,
+// which applies their palette and key.
 bool surfaceToImage(SDL_Surface* loaded, Image& out) {
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) {
-        return false;
+    const bool direct = loaded->format->palette == nullptr && !SDL_HasColorKey(loaded);
+    SurfacePtr converted;
+    SDL_Surface* source = loaded;
+    if (!direct) {
+        converted.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
+        if (!converted) {
+            return false;
+        }
+        source = converted.get();
     }
-    Image image(rgba->w, rgba->h);
-    const auto* source = static_cast<const uint8_t*>(rgba->pixels);
-    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(image.pixel(0, y), source + static_cast<size_t>(y) * rgba->pitch, rowBytes);
+    Image image(source->w, source->h);
+    if (SDL_ConvertPixels(source->w, source->h, source->format->format, source->pixels,
+                          source->pitch, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                          source->w * 4) != 0) {
+        return false;
     }
     out = std::move(image);
     return true;
