@@ -7,49 +7,54 @@
 #include "engine/image/Image.h"
 #include "support/TempDir.h"
 
-// Steps from the introduction's last page: the seeded learner signs in with e-mail and
-// password and picks the beginners' level.
-constexpr const char* kSignInAndPickBeginners = R"(tap "Начать заниматься"
+// Steps from the introduction's last page to the tap on "Войти" of the e-mail login, with an
+// account's e-mail and password.
+inline std::string signInSteps(const std::string& email, const std::string& password) {
+    return R"(tap "Начать заниматься"
 wait 1
 tap "Вход"
 wait 1
 tap "E-mail"
-type "demo@example.com"
+type ")" + email +
+           R"("
 tap "Пароль"
-type "demo"
+type ")" + password +
+           R"("
 tap "Войти"
-wait "Начинающий"
+)";
+}
+// Steps from a sign-in under way to the beginners' level picked.
+constexpr const char* kPickBeginners = R"(wait "Начинающий"
 tap "Начинающий"
 wait 1
 )";
+// Steps from the introduction's last page: the seeded learner signs in with e-mail and
+// password and picks the beginners' level.
+inline const std::string kSignInAndPickBeginners =
+    signInSteps("demo@example.com", "demo") + kPickBeginners;
 // The same for the seeded staff account, whose training screen has SKIP.
-constexpr const char* kStaffSignInAndPickBeginners = R"(tap "Начать заниматься"
-wait 1
-tap "Вход"
-wait 1
-tap "E-mail"
-type "staff@example.com"
-tap "Пароль"
-type "staff"
-tap "Войти"
-wait "Начинающий"
-tap "Начинающий"
-wait 1
+inline const std::string kStaffSignInAndPickBeginners =
+    signInSteps("staff@example.com", "staff") + kPickBeginners;
+
+// Steps from the beginners' level picked to the tap on the first lesson's card, which opens
+// its details popup.
+constexpr const char* kOpenFirstLessonDetails = R"(tap "Начать заниматься"
+wait "Знакомство"
+tap "Знакомство"
+wait "Привет и пока"
+tap "Привет и пока"
+)";
+// Steps from the first lesson's details popup opening to its video.
+constexpr const char* kStartFirstLesson = R"(wait "Начать урок"
+tap "Начать урок"
+wait "Тренироваться"
 )";
 
 // Steps from the start of a fresh install to the video of the first lesson of the beginners'
 // course, with the seeded learner signed in.
 inline std::string openFirstLessonSteps() {
     return std::string("wait \"Как заниматься?\"\n") + kSignInAndPickBeginners +
-           R"(tap "Начать заниматься"
-wait "Знакомство"
-tap "Знакомство"
-wait "Привет и пока"
-tap "Привет и пока"
-wait "Начать урок"
-tap "Начать урок"
-wait "Тренироваться"
-)";
+           kOpenFirstLessonDetails + kStartFirstLesson;
 }
 
 // Where the first lesson's option cards without texts lie on a device ("tap X Y" steps):
