@@ -322,7 +322,25 @@ void LessonVideoScene::toggleVideo() {
     if (videoPlayer->isPlaying()) {
         videoPlayer->pause();
     } else {
+        preferStoredVideo();
         videoPlayer->play();
+    }
+}
+
+void LessonVideoScene::preferStoredVideo() {
+    if (videoSource != videoUrl) {
+        return;  // the stored copy already
+    }
+    const std::string stored =
+        LessonDownloader::getInstance()->getContentFullPath(lessonId, videoUrl);
+    if (stored.empty()) {
+        return;
+    }
+    const int64_t at = videoPlayer->getCurrentTimeMs();
+    videoSource = stored;
+    videoPlayer->setFileName(stored);
+    if (at > 0) {
+        videoPlayer->seekTo(static_cast<float>(at) / 1000.0f);
     }
 }
 

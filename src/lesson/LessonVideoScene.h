@@ -86,7 +86,12 @@ private:
     // Gives the player its source again (the stored file, else the address): the next play
     // starts from the beginning.
     void resetVideoSource();
+    // Pauses a playing video; otherwise plays it, from its stored copy when it was streaming
+    // and the copy has come since.
     void toggleVideo();
+    // A video that began streaming before its download finished goes on from the stored copy
+    // where it stands (the network may be gone by now).
+    void preferStoredVideo();
     void onBoardWordTapped(const std::string& word);
     // Stores `index` as the resume position and opens `type`.
     void leaveTo(int index, SceneType type);

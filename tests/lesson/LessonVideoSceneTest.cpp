@@ -296,6 +296,61 @@ TEST_F(LessonVideoSceneTest, VideoSourceFollowsTheLowResolutionRuleAndTheStoredC
     EXPECT_FALSE(screen->getRestartButton()->isVisible());
 }
 
+// The video began streaming before its download was done; once the stored copy has come, the
+// next play takes it, where the video stood: paused half-way, or over again after its end.
+TEST_F(LessonVideoSceneTest, AStreamedVideoGoesOnFromItsStoredCopyOnceThatHasCome) {
+    const std::string url = "http://host/l101k1.mp4";
+    struct Case {
+        const char* name;
+        bool ended;        // played to its end, else paused at 4 s
+        int64_t resumeAt;  // where the stored copy starts
+    };
+    for (const Case& c : {Case{"paused", false, 4000}, Case{"ended", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        ApiManager::destroyInstance();
+        LessonDownloader::getInstance()->removeCache(101);
+        useLesson(0, 101, [&](Document& lesson) {
+            setText(lesson, 0, "video_url", url);
+            setText(lesson, 0, "video_url_low", "");
+        });
+        LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
+        LessonVideoScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ScriptedVideoBackend* video = ScriptedVideoBackend::latest();
+        engine().advanceFrames(1);
+        playAt(4000);
+        ASSERT_EQ(video->source(), url);
+        if (c.ended) {
+            video->finish();
+        } else {
+            engine().tap(centreOf(*screen->getVideoButton()));
+            engine().advanceFrames(1);
+        }
+        ASSERT_FALSE(video->isPlaying());
+        EXPECT_EQ(video->source(), url);  // no stored copy yet
+
+        LessonDownloader::getInstance()->saveContent(101, url, "video bytes");
+        const std::string stored = LessonDownloader::getInstance()->getContentFullPath(101, url);
+        ASSERT_FALSE(stored.empty());
+        engine().tap(centreOf(c.ended ? *screen->getRestartButton() : *screen->getVideoButton()));
+        engine().advanceFrames(1);
+        EXPECT_TRUE(video->isPlaying());
+        EXPECT_EQ(video->source(), stored);
+        EXPECT_EQ(screen->getVideoSource(), stored);
+        EXPECT_EQ(video->getCurrentTimeMs(), c.resumeAt);
+
+        // Paused and played again, it stays on the stored copy where it is.
+        video->setPosition(6000);
+        const int sources = video->sourcesSet();
+        engine().tap(centreOf(*screen->getVideoButton()));
+        engine().advanceFrames(1);
+        engine().tap(centreOf(*screen->getVideoButton()));
+        engine().advanceFrames(1);
+        EXPECT_EQ(video->sourcesSet(), sources);
+        EXPECT_EQ(video->getCurrentTimeMs(), 6000);
+    }
+}
+
 TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsNextKnowledgeOrTheLessonResults) {
     struct Case {
         const char* name;
