@@ -25,9 +25,13 @@ constexpr int kFirstLesson = 101;
 // knowledges without a counted error, then the graded one with one of its two items wrong.
 const std::vector<std::pair<int, double>> kResults = {{1011, 1}, {1012, 1}, {1013, 1}, {1014, 0.5}};
 
-// Where the retry of the no-network block lies on the lesson video screen ("tap X Y").
+// Where the retry of the no-network block lies on the lesson video screen, and the middle of
+// its video ("tap X Y").
 std::string retryTap(const std::string& device) {
     return device == "tablet" ? "tap 768 912" : "tap 768 1156";
+}
+std::string videoTap(const std::string& device) {
+    return device == "tablet" ? "tap 768 1377" : "tap 768 2008";
 }
 
 // The learner's path with the server gone: online to the first lesson's video, whose media
@@ -36,14 +40,21 @@ std::string retryTap(const std::string& device) {
 // meets the no-network block, since the next lesson was never fetched. At "wait online" the
 // test brings the server back; the retry opens the next lesson, and the queued results go
 // out at the sync queue's next retry (30 s). At the last "wait offline" the test stops the
-// server again, once every result has reached it. The third knowledge's video, played from its
-// stored copy, goes to `videoShot`.
-std::string offlineSteps(const std::string& device, const std::string& videoShot) {
+// server again, once every result has reached it. The first knowledge's video, which ended
+// while streaming, is played again offline (to `replayShot`); the third knowledge's video,
+// played from its stored copy, goes to `videoShot`.
+std::string offlineSteps(const std::string& device, const std::string& replayShot,
+                         const std::string& videoShot) {
     return openFirstLessonSteps() + R"(wait 4
 expect "Hello!"
 expect "Hi!"
+wait 6
 wait offline
-)" + firstLessonToResultsSteps(laterKnowledgeTaps(device), R"(expect "How"
+)" + videoTap(device) +
+           R"(
+wait 2
+screenshot )" +
+           replayShot + "\n" + firstLessonToResultsSteps(laterKnowledgeTaps(device), R"(expect "How"
 expect "дела?"
 screenshot )" + videoShot + "\n") +
            R"(tap "Следующий урок"
@@ -132,8 +143,9 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
 
     auto& files = engine::FileSystem::getInstance();
     const std::string shot = dir.file("last.png");
+    const std::string replayShot = dir.file("replay.png");
     const std::string videoShot = dir.file("video.png");
-    ASSERT_TRUE(files.writeStringToFile(offlineSteps(device, videoShot) + shot + "\n",
+    ASSERT_TRUE(files.writeStringToFile(offlineSteps(device, replayShot, videoShot) + shot + "\n",
                                         dir.file("steps.txt")));
     testing_support::ChildProcess app(
         {ZINTRA_APP, "--headless", "--data-dir", dir.file("data"), "--server", server.url(),
@@ -217,10 +229,13 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
     ASSERT_TRUE(after.signIn(server.url(), "demo@example.com", "demo"));
     EXPECT_NEAR(after.lessonRank(server.url(), kFirstLesson), 0.875, 1e-6);
 
-    // The stored video's picture on screen offline, inside the video area.
-    engine::Image video;
-    ASSERT_TRUE(engine::ImageCodec::decodeFile(videoShot, video));
-    EXPECT_TRUE(isSlideColour(video.pixel(100, 700)));
+    // The stored videos' pictures on screen offline, inside the video area.
+    for (const std::string& path : {replayShot, videoShot}) {
+        SCOPED_TRACE(path);
+        engine::Image video;
+        ASSERT_TRUE(engine::ImageCodec::decodeFile(path, video));
+        EXPECT_TRUE(isSlideColour(video.pixel(100, 700)));
+    }
     engine::Image last;
     EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
     EXPECT_EQ(last.width, device == "tablet" ? 1536 : 1080);
