@@ -127,6 +127,7 @@ struct HttpServer::Connection {
     size_t requests = 0;
     bool watched = false;
     uint32_t events = 0;
+    bool drained = true;  // the last read emptied the socket and no edge came since
 };
 
 HttpServer::HttpServer(const Limits& limits)
@@ -292,6 +293,7 @@ bool HttpServer::serve() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             done.swap(finished_);
+            loopSignalled_ = false;
         }
         for (const Finished& finished : done) {
             finish(finished);
@@ -364,7 +366,9 @@ void HttpServer::accept() {
 void HttpServer::watch(Connection& connection, bool add) {
     const bool wantsWrite =
         connection.state == Connection::State::Handshake && connection.transport.wantsWrite();
-    const uint32_t events = EPOLLIN | EPOLLRDHUP | (wantsWrite ? EPOLLOUT : 0u);
+    // Edge-triggered, so that a connection stays registered while a worker has it: every read
+    // goes on until the socket is empty, or `drained` notes that it did not.
+    const uint32_t events = EPOLLIN | EPOLLRDHUP | EPOLLET | (wantsWrite ? EPOLLOUT : 0u);
     epoll_event event{};
     event.events = events;
     event.data.fd = connection.transport.fd();
@@ -397,23 +401,32 @@ void HttpServer::onEvent(Connection& connection) {
         connection.deadline = Clock::now() + limits_.idleTimeout;
         watch(connection, true);
     }
+    if (connection.state == State::Busy) {
+        // Read when the worker hands it back.
+        connection.drained = false;
+        return;
+    }
     if (connection.state == State::Lingering) {
-        std::string discarded;
-        while (true) {
-            discarded.clear();
-            const Transport::Status status =
-                connection.transport.readAvailable(discarded, kReadChunk);
-            if (status == Transport::Status::Closed) {
-                closeConnection(connection);
-                return;
-            }
-            if (status == Transport::Status::WouldBlock) {
-                return;
-            }
-        }
+        discardInput(connection);
+        return;
     }
     if (connection.state == State::Idle || connection.state == State::Reading) {
         readRequest(connection);
+    }
+}
+
+void HttpServer::discardInput(Connection& connection) {
+    std::string discarded;
+    while (true) {
+        discarded.clear();
+        const Transport::Status status = connection.transport.readAvailable(discarded, kReadChunk);
+        if (status == Transport::Status::Closed) {
+            closeConnection(connection);
+            return;
+        }
+        if (status == Transport::Status::WouldBlock) {
+            return;
+        }
     }
 }
 
@@ -423,6 +436,9 @@ void HttpServer::readRequest(Connection& connection) {
         const size_t before = connection.input.size();
         const Transport::Status status =
             connection.transport.readAvailable(connection.input, kReadChunk);
+        // A read stops short of its limit only when the socket had no more.
+        connection.drained =
+            status != Transport::Status::Ok || connection.input.size() - before < kReadChunk;
         if (connection.input.size() > before) {
             connection.lastActive = Clock::now();
             advance(connection);
@@ -560,35 +576,59 @@ void HttpServer::advance(Connection& connection) {
 }
 
 void HttpServer::dispatch(Connection& connection) {
-    watch(connection, false);
     connection.state = Connection::State::Busy;
     ++busy_;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ready_.push_back(&connection);
+        wake = takeWake();
     }
-    work_.notify_one();
+    if (wake) {
+        work_.notify_one();
+    }
+}
+
+bool HttpServer::takeWake() {
+    if (idleWorkers_ == 0 || wakePending_) {
+        return false;
+    }
+    wakePending_ = true;
+    return true;
 }
 
 void HttpServer::workerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-        Connection* connection = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            work_.wait(lock, [this] { return workersStop_ || !ready_.empty(); });
-            if (ready_.empty()) {
-                return;
-            }
-            connection = ready_.front();
-            ready_.pop_front();
+        while (!workersStop_ && ready_.empty()) {
+            ++idleWorkers_;
+            work_.wait(lock);
+            --idleWorkers_;
+            wakePending_ = false;
+        }
+        if (ready_.empty()) {
+            return;
+        }
+        Connection* connection = ready_.front();
+        ready_.pop_front();
+        // Waking a sleeping thread costs more than reading a request: the one woken passes the
+        // wake on while requests wait, so the event loop wakes at most one worker at a time.
+        const bool wakeAnother = !ready_.empty() && takeWake();
+        lock.unlock();
+        if (wakeAnother) {
+            work_.notify_one();
         }
         process(*connection);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_.push_back({connection, connection->keep});
+        lock.lock();
+        finished_.push_back({connection, connection->keep});
+        if (!loopSignalled_) {
+            // One signal until the loop takes what finished: it takes all of it at once.
+            loopSignalled_ = true;
+            lock.unlock();
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+            lock.lock();
         }
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
     }
 }
 
@@ -635,12 +675,12 @@ void HttpServer::finish(const Finished& finished) {
     }
     connection.lastActive = Clock::now();
     connection.deadline = connection.lastActive + limits_.idleTimeout;
-    watch(connection, true);
-    // A pipelined request may already be here, whole or in part. Bytes waiting in the socket
-    // wake the loop by themselves; TLS may hold some already decrypted, which nothing signals.
+    // A pipelined request may already be here, whole or in part, and more of it in the socket,
+    // whose edge came while the worker had the connection; TLS may hold some already
+    // decrypted, which nothing signals.
     advance(connection);
-    if (tls_ && (connection.state == Connection::State::Idle ||
-                 connection.state == Connection::State::Reading)) {
+    if ((!connection.drained || tls_) && (connection.state == Connection::State::Idle ||
+                                          connection.state == Connection::State::Reading)) {
         readRequest(connection);
     }
 }
@@ -671,7 +711,8 @@ void HttpServer::answerAndClose(Connection& connection, int status) {
     connection.state = Connection::State::Lingering;
     connection.deadline = Clock::now() + kLinger;
     connection.input.clear();
-    watch(connection, true);
+    // What is in the socket now signals nothing more.
+    discardInput(connection);
 }
 
 void HttpServer::closeConnection(Connection& connection) {

@@ -74,11 +74,16 @@ private:
     };
 
     void workerLoop();
+    // With `mutex_` held: whether to wake a worker for a queued request (one is idle and no
+    // wake is under way); marks the wake as under way.
+    bool takeWake();
     void process(Connection& connection);
 
     void accept();
     void onEvent(Connection& connection);
     void readRequest(Connection& connection);
+    // Lingering: reads and drops what the client still sends; closes at its end.
+    void discardInput(Connection& connection);
     // Called when bytes came or a connection came back: frames, spools, dispatches.
     void advance(Connection& connection);
     void dispatch(Connection& connection);
@@ -109,6 +114,9 @@ private:
     std::condition_variable work_;
     std::deque<Connection*> ready_;
     std::vector<Finished> finished_;
+    size_t idleWorkers_ = 0;      // waiting for work
+    bool wakePending_ = false;    // a worker was woken and has not yet looked at `ready_`
+    bool loopSignalled_ = false;  // the loop was woken for `finished_` and has not yet taken it
     bool workersStop_ = false;
     std::vector<std::thread> workers_;
 };

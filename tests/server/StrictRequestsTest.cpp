@@ -37,6 +37,29 @@ TEST_F(StrictRequestsTest, PipelinedRequestsAreAllAnsweredInOrder) {
     EXPECT_EQ(statusesOf(probe + missing + probe, 3), "200 404 200");
 }
 
+TEST_F(StrictRequestsTest, ARequestArrivingWhileTheLastIsProcessedIsAnswered) {
+    // The delay keeps the first request with a worker. Connections are read in the order their
+    // bytes came, so once a later connection has its reply the first request was taken, and
+    // the second comes while the worker still has the connection: it is read when the
+    // connection comes back.
+    testing_support::TempDir data;
+    testing_support::ServerProcess slow(
+        data.path(), {"--content", course_.root(), "--faults", "server.php:delay=500"});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    RawClient client(portOf(slow.url()));
+    const std::string probe = "GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_TRUE(client.send(probe));
+    RawClient other(portOf(slow.url()));
+    ASSERT_TRUE(
+        other.send("GET /api/teacher/get_level.php?level=a1 HTTP/1.1\r\n"
+                   "Host: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(other.readReplies(1, 10s)) << other.received();
+    ASSERT_TRUE(client.send(probe));
+    EXPECT_TRUE(client.readReplies(2, 10s)) << client.received();
+    EXPECT_EQ(replyStatuses(client.received()), "200 200");
+    EXPECT_FALSE(client.pollClosed());
+}
+
 TEST_F(StrictRequestsTest, AChunkedBodyIsReadToItsEnd) {
     const std::string form =
         "--b\r\nContent-Disposition: form-data; name=\"email\"\r\n\r\n" +
