@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "media/HtmlReply.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct DownloadTransfer::Attempt {
     bool decided = false;   // the first body bytes were judged
     bool accepted = false;  // ... and belong in the file: only then is progress reported
     bool restartFromZero = false;
+    bool htmlPage = false;  // the reply was an HTML page, not the file
     int64_t rangeStart = -1;
     int64_t rangeTotal = -1;
     const std::function<bool()>* shouldStop = nullptr;
@@ -66,8 +68,15 @@ struct DownloadTransfer::Attempt {
         return code;
     }
 
-    // Decides, at the first body bytes, whether they belong after the partial bytes.
+    // Decides, at the first body bytes, whether they belong after the partial bytes. An HTML
+    // page is never the file, whatever its status: the partial bytes stay as they were.
     bool acceptBody() {
+        char* type = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+        if (isHtmlContentType(type)) {
+            htmlPage = true;
+            return false;
+        }
         const long code = responseCode();
         if (code == 206) {
             if (rangeStart != offset) {
@@ -211,6 +220,11 @@ DownloadTransfer::AttemptResult DownloadTransfer::attempt(Outcome& outcome) {
     }
     if (result == CURLE_OK) {
         outcome = flushed && endsWhole(state, code) ? Outcome::Completed : Outcome::Transient;
+        return AttemptResult::Done;
+    }
+    if (state.htmlPage) {
+        engine::log("Error - the server answered with an HTML page instead of the file");
+        outcome = Outcome::Transient;
         return AttemptResult::Done;
     }
     engine::logf("Error while perform curl request %s", curl_easy_strerror(result));

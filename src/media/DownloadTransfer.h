@@ -11,7 +11,9 @@
 // Bytes are appended only to a partial file whose resume the server honoured: a 206 whose
 // Content-Range starts exactly at the offset. A 200 (the server ignored the range) replaces
 // the partial file with the whole body; a 206 that starts elsewhere, or a 416 that does not say
-// the file is already whole, restarts from byte 0. Error pages are never written to the file.
+// the file is already whole, restarts from byte 0. Error pages are never written to the file:
+// neither a 4xx or 5xx nor an HTML page served with a success (as proxies and portals do),
+// which counts as network trouble.
 class DownloadTransfer {
 public:
     enum class Outcome {

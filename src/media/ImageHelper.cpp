@@ -7,6 +7,7 @@
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileSystem.h"
+#include "media/HtmlReply.h"
 #include "media/LessonDownloader.h"
 
 namespace {
@@ -49,10 +50,18 @@ bool fetchInto(const std::string& url, const std::string& scratchPath) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     const CURLcode result = curl_easy_perform(curl);
+    char* type = nullptr;
+    const bool htmlPage = result == CURLE_OK &&
+                          curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK &&
+                          isHtmlContentType(type);
     curl_easy_cleanup(curl);
     const bool closed = std::fclose(file) == 0;
     if (result != CURLE_OK) {
         engine::logf("Error while perform curl request %s", curl_easy_strerror(result));
+        return false;
+    }
+    if (htmlPage) {
+        engine::log("Error - the server answered with an HTML page instead of the picture");
         return false;
     }
     return closed;

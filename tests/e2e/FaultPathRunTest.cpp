@@ -243,6 +243,7 @@ const FaultCase kCases[] = {
     {"SyncTruncate", "sync.php:truncate=1", Where::Sync},
     {"SyncDrop", "sync.php:drop=1", Where::Sync},
     {"SyncDelay", "sync.php:delay=1500", Where::Sync, true},
+    {"SyncMixed", "sync.php:error=0.2,html=0.2,truncate=0.2,drop=0.2", Where::Sync, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultPathRunTest, ::testing::ValuesIn(kCases),

@@ -171,6 +171,12 @@ void FakeMediaServer::handle(int client) {
                   page.size(), page.size());
             return;
         }
+        case Behaviour::HtmlPage: {
+            const std::string page = "<!DOCTYPE html><html><body>Try later</body></html>";
+            reply("200 OK", "Content-Type: text/html; charset=utf-8\r\n", page.data(), page.size(),
+                  page.size());
+            return;
+        }
         case Behaviour::IgnoreRange:
             reply("200 OK", "", body.data(), total, total);
             return;

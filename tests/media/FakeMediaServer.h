@@ -19,6 +19,7 @@ public:
         IgnoreRange,   // always 200 with the whole file
         WrongRange,    // 206 that always starts at byte 0
         ServerError,   // 500 with an HTML page
+        HtmlPage,      // 200 with an HTML error page instead of the file (ranges ignored)
         StallHalfway,  // sends half the body, then waits for release() and closes
         DropHalfway,   // sends half the body and closes the connection
         ShortRange,    // 206 whose range and body stop a byte short of the file's end

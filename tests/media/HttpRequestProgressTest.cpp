@@ -145,6 +145,8 @@ TEST_F(HttpRequestProgressTest, EveryServerAnswerEndsInTheServersExactFile) {
         {"416, partial longer than the file", Behaviour::Normal, 12000, false, "bytes=12000-", ""},
         {"connection dropped halfway", Behaviour::DropHalfway, 0, true, "", "bytes=5000-"},
         {"HTTP 500 for a while", Behaviour::ServerError, 0, true, "", ""},
+        {"an HTML page with 200 for a while", Behaviour::HtmlPage, 0, true, "", ""},
+        {"an HTML page with 200 to a resume", Behaviour::HtmlPage, 3000, true, "bytes=3000-", ""},
         {"206 that stops short of the end", Behaviour::ShortRange, 3000, true, "bytes=3000-",
          "bytes=9999-"},
         {"416 for a range inside the file", Behaviour::RefuseRange, 3000, true, "bytes=3000-", ""},

@@ -116,6 +116,16 @@ TEST_F(LessonDownloaderTest, PicturesAreFetchedOnceThenServedFromTheCache) {
     EXPECT_EQ(ImageHelper::downloadImageSync(4, server.url("/missing.png")), "");
     EXPECT_TRUE(log.contains("Error while perform curl request HTTP response code said error"));
     EXPECT_EQ(ImageHelper::downloadImageSync(4, ""), "");
+
+    // An HTML page served with 200 is not the picture: nothing is stored, and once the server
+    // answers with the picture it is fetched again.
+    server.addFile("/page.png", bytes(300), FakeMediaServer::Behaviour::HtmlPage, true);
+    EXPECT_EQ(ImageHelper::downloadImageSync(4, server.url("/page.png")), "");
+    EXPECT_TRUE(
+        log.contains("Error - the server answered with an HTML page instead of the picture"));
+    EXPECT_EQ(LessonDownloader::getInstance()->getContentFullPath(4, server.url("/page.png")), "");
+    const std::string picture = ImageHelper::downloadImageSync(4, server.url("/page.png"));
+    EXPECT_EQ(engine::FileSystem::getInstance().getDataFromFile(picture).size(), 300u);
 }
 
 TEST_F(LessonDownloaderTest, ABlockingPictureFetchEndsAtItsTimeOutAndStaysOnHttp) {
