@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "Atlas.h"
+#include "AtlasRunner.h"
 #include "GalleryScene.h"
 #include "ScriptRunner.h"
 #include "app/AppDelegate.h"
@@ -85,7 +88,9 @@ std::string timeStamp() {
 }  // namespace
 
 DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
-    : options_(std::move(options)), executableDir_(folderOf(executablePath)) {}
+    : options_(std::move(options)),
+      executableDir_(folderOf(executablePath)),
+      executable_(std::move(executablePath)) {}
 
 DesktopApp::~DesktopApp() {
     engine::ScreenCapture::setCapturer(nullptr);
@@ -100,6 +105,10 @@ DesktopApp::~DesktopApp() {
     host_.reset();
     view_.reset();
     server_.reset();
+    if (!atlasData_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(atlasData_, ec);
+    }
 }
 
 bool DesktopApp::loadSettings() {
@@ -160,7 +169,9 @@ bool DesktopApp::preparePaths() {
     // The built-in tour plays a learner's first session, so it starts from a data folder of
     // its own (beside its screenshots) unless one is given.
     std::string data = options_.dataDir;
-    if (data.empty()) {
+    if (data.empty() && !atlasData_.empty()) {
+        data = atlasData_;
+    } else if (data.empty()) {
         data = tourFolder_.empty() ? defaultDataDir() : tourFolder_ + "data";
     }
     data = withSlash(data);
@@ -182,6 +193,13 @@ void DesktopApp::chooseServer() {
     server::EmbeddedServer::Config config;
     config.port = settings.getInt("embedded_server_port", config.port);
     config.dataDir = engine::FileSystem::getInstance().getWritablePath() + "server";
+    if (options_.atlasChild) {
+        // A server of the atlas's own: any free port (the two devices walk side by side, and
+        // a learner's bundled server keeps its progress), with the atlas's course.
+        config.port = 0;
+        config.contentDir = Atlas::prepareCourse(
+            ZINTRA_SAMPLE_CONTENT, engine::FileSystem::getInstance().getWritablePath() + "course");
+    }
     server_ = std::make_unique<EmbeddedServerHolder>(config);
     std::string error;
     if (server_->server.start(error)) {
@@ -302,22 +320,41 @@ int DesktopApp::playScript(const std::string& path, const std::string& shotsFold
         return 2;
     }
     runFrames(2);  // the first scene is laid out and drawn
-    ScriptRunner runner(std::move(*steps),
-                        {[this](int frames) { runFrames(frames); },
-                         [this](const std::string& file) { return saveScreenshot(file); },
-                         [this](int place) {
-                             if (host_) {
-                                 host_->queueAlertAnswer(place);
-                             }
-                         }},
-                        shotsFolder);
+    ScriptRunner runner(std::move(*steps), scriptHooks(), shotsFolder);
     return runner.run() ? 0 : 1;
+}
+
+ScriptRunner::Hooks DesktopApp::scriptHooks() {
+    return {[this](int frames) { runFrames(frames); },
+            [this](const std::string& file) { return saveScreenshot(file); },
+            [this](int place) {
+                if (host_) {
+                    host_->queueAlertAnswer(place);
+                }
+            }};
+}
+
+int DesktopApp::playAtlas() {
+    const std::string device = options_.deviceName.empty() ? "phone" : options_.deviceName;
+    const std::string folder = withSlash(options_.atlas) + device;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        engine::logf("zintra: cannot create %s", folder.c_str());
+        return 2;
+    }
+    AtlasRunner atlas(scriptHooks(), folder);
+    return atlas.run() ? 0 : 1;
 }
 
 int DesktopApp::run() {
     engine::setMainThread();
+    if (!options_.atlas.empty() && !options_.atlasChild) {
+        return Atlas::run(options_, executable_);
+    }
     loadSettings();
-    bool headless = options_.headless || !engine::DesktopView::displayAvailable();
+    bool headless =
+        options_.headless || options_.atlasChild || !engine::DesktopView::displayAvailable();
     if (headless && !std::getenv("SDL_VIDEODRIVER")) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
@@ -326,7 +363,14 @@ int DesktopApp::run() {
     director.reset();
     director.setDeviceProfile(options_.device);
     director.setDesignWidth(engine::Director::kDefaultDesignWidth);
-    if (headless && !options_.frames && options_.script.empty()) {
+    if (options_.atlasChild) {
+        char folder[] = "/tmp/zintra-atlas-XXXXXX";
+        if (!mkdtemp(folder)) {
+            engine::log("zintra: cannot make a data folder for the atlas");
+            return 2;
+        }
+        atlasData_ = std::string(folder) + "/";
+    } else if (headless && !options_.frames && options_.script.empty()) {
         tourFolder_ = defaultDataDir() + "tour-" + timeStamp() + "/";
     }
     if (!preparePaths()) {
@@ -373,13 +417,16 @@ int DesktopApp::run() {
                 view_->drawScene(*scene);
             }
         });
-    const bool tour = headless && !options_.frames && options_.script.empty();
+    const bool tour =
+        headless && !options_.frames && options_.script.empty() && !options_.atlasChild;
     if (!showFirstScene()) {
         return 2;
     }
 
     int code = 0;
-    if (tour) {
+    if (options_.atlasChild) {
+        code = playAtlas();
+    } else if (tour) {
         code = playTour();
     } else if (!options_.script.empty()) {
         code = playScript(options_.script, "");

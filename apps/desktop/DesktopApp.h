@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DesktopOptions.h"
+#include "ScriptRunner.h"
 
 namespace engine {
 class DesktopView;
@@ -36,11 +37,18 @@ private:
     void runFrames(int count);
     bool saveScreenshot(const std::string& path);
     int playScript(const std::string& path, const std::string& shotsFolder);
+    // How scripts and the atlas move the engine, take pictures and answer alerts.
+    ScriptRunner::Hooks scriptHooks();
+    // One device's part of the screen atlas, into options_.atlas/<device>.
+    int playAtlas();
     int runLoop();
 
     DesktopOptions options_;
     std::string executableDir_;
+    std::string executable_;
     std::string tourFolder_;  // set when the built-in tour plays: its data and screenshots
+    std::string
+        atlasData_;  // set for a device of the atlas: its fresh data folder, removed at the end
     void startHost(bool headless);
     bool showFirstScene();
     int playTour();

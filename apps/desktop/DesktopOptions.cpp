@@ -23,6 +23,13 @@ const char* DesktopOptions::usage() {
            "                                 tablet = 1536x2048 at 264 dpi)\n"
            "  --headless                     render offscreen, no window\n"
            "  --gallery                      show the widget gallery instead of the app\n"
+           "  --atlas DIR                    write the screen atlas into DIR: a picture of every\n"
+           "                                 screen, popup, training card and lesson-card state\n"
+           "                                 for the phone and the tablet (DIR/phone/, "
+           "DIR/tablet/;\n"
+           "                                 only one with --device) and DIR/atlas.png, a contact\n"
+           "                                 sheet of them all; headless, from a fresh data "
+           "folder\n"
            "  --frames N                     run N frames, then exit\n"
            "  --screenshot FILE              save the last frame as PNG (device pixels)\n"
            "  --script FILE                  play the steps of FILE, then exit\n"
@@ -61,6 +68,12 @@ std::optional<DesktopOptions> DesktopOptions::parse(int argc, const char* const*
             options.help = true;
         } else if (arg == "--gallery") {
             options.gallery = true;
+        } else if (arg == "--atlas") {
+            if (!value(options.atlas)) {
+                return std::nullopt;
+            }
+        } else if (arg == "--atlas-child") {
+            options.atlasChild = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--device") {
@@ -73,6 +86,7 @@ std::optional<DesktopOptions> DesktopOptions::parse(int argc, const char* const*
                 return std::nullopt;
             }
             options.device = *device;
+            options.deviceName = text;
             if (text == "phone") {
                 options.device.dpi = 420;
             }

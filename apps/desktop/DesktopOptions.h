@@ -19,7 +19,10 @@ struct DesktopOptions {
     std::string resources;      // the resource root
     std::string shotsDir;       // where the built-in tour writes its screenshots
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
-    bool gallery = false;  // the widget gallery instead of the app
+    bool gallery = false;     // the widget gallery instead of the app
+    std::string atlas;        // the screen atlas goes into this folder
+    std::string deviceName;   // --device as given (empty: not given)
+    bool atlasChild = false;  // one device's part of the atlas, run by the atlas itself
     bool help = false;
 
     // Parses argv; on a bad option returns nothing and sets `error`.

@@ -185,6 +185,7 @@ bool ScriptRunner::fail(const Step& step, const std::string& why) {
     const auto texts =
         scene ? scene_texts::visibleTexts(*scene) : std::vector<scene_texts::VisibleText>();
     engine::logf("Script: line %d failed: %s", step.line, why.c_str());
+    failure_ = step.source + ": " + why;
     engine::logf("Script: visible texts: %s", scene_texts::describe(texts).c_str());
     return false;
 }

@@ -70,6 +70,8 @@ public:
     ScriptRunner& operator=(const ScriptRunner&) = delete;
     // Plays every step; false at the first failure.
     bool run();
+    // The failed step and why ("line 3: no visible text ..."); empty while none failed.
+    const std::string& failure() const { return failure_; }
     // Screenshots written so far (full paths).
     const std::vector<std::string>& screenshots() const { return screenshots_; }
 
@@ -88,4 +90,5 @@ private:
     std::string folder_;
     std::vector<std::string> screenshots_;
     std::vector<std::string> messages_;  // "title: text" of each box shown
+    std::string failure_;
 };

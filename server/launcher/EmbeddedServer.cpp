@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -107,7 +108,7 @@ bool EmbeddedServer::start(std::string& error) {
     if (child_ > 0) {
         return true;
     }
-    if (probe(config_.port, std::chrono::milliseconds(500))) {
+    if (config_.port != 0 && probe(config_.port, std::chrono::milliseconds(500))) {
         engine::logf("EmbeddedServer: using the server already running on %s", url().c_str());
         return true;
     }
@@ -217,6 +218,15 @@ bool EmbeddedServer::waitForReadyLine(int readFd, std::string& error) {
     if (line.rfind(kReadyPrefix, 0) != 0) {
         error = "the server printed no ready line";
         return false;
+    }
+    if (config_.port == 0) {
+        // Any free port was asked for: the ready line names the one taken.
+        const size_t colon = line.rfind(':', line.find('\n'));
+        config_.port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+        if (config_.port <= 0) {
+            error = "the server's ready line names no port";
+            return false;
+        }
     }
     return true;
 }

@@ -31,7 +31,7 @@ namespace server {
 class EmbeddedServer {
 public:
     struct Config {
-        int port = 18734;                    // the setting "embedded_server_port"
+        int port = 18734;                    // the setting "embedded_server_port"; 0: any free one
         std::string dataDir;                 // created when missing; holds the database and the log
         std::string executable;              // empty: the zintra-server built with this project
         std::string contentDir;              // empty: the server's default (the sample course)
@@ -47,7 +47,7 @@ public:
     // True when a server answers at url(); false with `error` set otherwise (the port belongs
     // to another program, the executable cannot run, no ready line in time).
     bool start(std::string& error);
-    // "http://127.0.0.1:PORT".
+    // "http://127.0.0.1:PORT" (with port 0, the port taken once `start` succeeded).
     std::string url() const;
     // True while a child started by this object runs (false when an existing one was reused).
     bool ownsProcess() const { return child_ > 0; }

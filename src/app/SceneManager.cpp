@@ -155,6 +155,14 @@ void SceneManager::onStartRefreshEnded() {
 
 // --- screens ---
 
+std::vector<SceneType> SceneManager::registeredSceneTypes() {
+    std::vector<SceneType> types;
+    for (const auto& [type, creator] : sceneCreators()) {
+        types.push_back(type);
+    }
+    return types;
+}
+
 void SceneManager::registerSceneCreator(SceneType type, SceneCreator creator) {
     if (creator) {
         sceneCreators()[type] = std::move(creator);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/SceneType.h"
 #include "engine/render/LayerColor.h"
@@ -41,6 +42,8 @@ public:
     // Installs (or, with an empty function, removes) the maker of screens of `type`. The screen
     // folders register theirs at start-up.
     static void registerSceneCreator(SceneType type, SceneCreator creator);
+    // The types that have a creator, in ascending order (the screen atlas walks them).
+    static std::vector<SceneType> registeredSceneTypes();
     // Removes the old screen, then shows the new one; when nothing can be made the content
     // area stays empty and panels and locks stay as they were.
     static void replaceScene(SceneType type);

@@ -21,3 +21,7 @@ enum class SceneType : int {
     LessonTrainingScene = 16,
     StartEmptyScene = 17,
 };
+
+// The enumerator's name ("LessonVideoScene"), for logs and the screen atlas; "SceneType ?" for
+// a number that names no screen.
+const char* sceneTypeName(SceneType type);

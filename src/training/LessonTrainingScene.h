@@ -62,6 +62,12 @@ public:
     int getErrors() const { return errors; }
     bool isFinished() const { return finished; }
     TrainingView* getCurrentCard() const { return currentCard.get(); }
+    // The item being shown; null before the first and after the last.
+    const LessonKnowledgeTest* getCurrentItem() const {
+        return itemIndex >= 0 && itemIndex < itemCount() && !finished
+                   ? &knowledge.tests[static_cast<size_t>(itemIndex)]
+                   : nullptr;
+    }
     engine::Label* getTitleLabel() const { return titleLabel.get(); }
     TopProgress* getProgress() const { return progress.get(); }
     Kovo* getKovo() const { return kovo.get(); }
