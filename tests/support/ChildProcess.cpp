@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 extern char** environ;
@@ -82,6 +84,11 @@ int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             pid_ = -1;
+            if (WIFSIGNALED(status)) {
+                // Said here, since the caller sees only -1 and a crash must be told from a hang.
+                std::fprintf(stderr, "child process %d died of signal %d (%s)\n",
+                             static_cast<int>(done), WTERMSIG(status), strsignal(WTERMSIG(status)));
+            }
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
