@@ -1,10 +1,12 @@
-// The download queue against one plain libcurl transfer of the same 64 MB file over loopback,
-// and what a stop and resume costs in bytes.
+// The download queue against one plain libcurl transfer of the same file over loopback, for an
+// 8 MB and a 64 MB file (download_8mb_*, download_64mb_*), and what a stop and resume costs in
+// bytes.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "FakeMediaServer.h"
 #include "engine/base/Log.h"
@@ -16,28 +18,40 @@
 
 namespace {
 
-constexpr size_t kSize = 64u * 1024u * 1024u;
+constexpr size_t kMegabyte = 1024u * 1024u;
+constexpr size_t kSizesMb[] = {8, 64};
+constexpr size_t kSize = 64u * kMegabyte;  // of the resumed download
+
+// The file of `megabytes` MB as served.
+std::string filePath(size_t megabytes) {
+    std::string path = "/";
+    path += std::to_string(megabytes);
+    return path += "mb.bin";
+}
 
 FakeMediaServer& server() {
     static FakeMediaServer instance;
     static const bool ready = [] {
-        std::vector<char> body(kSize);
-        for (size_t i = 0; i < body.size(); ++i) {
-            body[i] = static_cast<char>(i * 2654435761u >> 24);
+        for (const size_t megabytes : kSizesMb) {
+            std::vector<char> body(megabytes * kMegabyte);
+            for (size_t i = 0; i < body.size(); ++i) {
+                body[i] = static_cast<char>(i * 2654435761u >> 24);
+            }
+            instance.addFile(filePath(megabytes), std::move(body));
         }
-        instance.addFile("/big.bin", std::move(body));
         return true;
     }();
     (void)ready;
     return instance;
 }
 
-// Sends one download through the queue and runs the main thread until it is in place.
-void downloadThroughQueue(const std::string& file, int& progressTasks,
+// Sends one download of the file of `megabytes` MB through the queue and runs the main thread
+// until it is in place.
+void downloadThroughQueue(size_t megabytes, const std::string& file, int& progressTasks,
                           const std::function<void(float)>& onProgress = {}) {
     bool done = false;
     HttpRequestProgress::RequestParams params;
-    params.url = server().url("/big.bin");
+    params.url = server().url(filePath(megabytes));
     params.file = file;
     params.progressCallback = [&](float fraction) {
         ++progressTasks;
@@ -52,7 +66,7 @@ void downloadThroughQueue(const std::string& file, int& progressTasks,
         std::chrono::minutes(2));
 }
 
-void download_64mb_ours(benchmark::State& state) {
+void downloadOurs(benchmark::State& state, size_t megabytes) {
     engine::setMainThread();
     engine::setLogToStderr(false);
     server();
@@ -62,22 +76,23 @@ void download_64mb_ours(benchmark::State& state) {
         testing_support::TempDir dir;
         engine::FileSystem::getInstance().setWritablePath(dir.path());
         state.ResumeTiming();
-        downloadThroughQueue("big.bin", progressTasks);
+        downloadThroughQueue(megabytes, "big.bin", progressTasks);
         state.PauseTiming();
         HttpRequestProgress::destroyInstance();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
-    state.counters["progress_tasks_per_MB"] =
-        static_cast<double>(progressTasks) / static_cast<double>(state.iterations()) / 64.0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * megabytes * kMegabyte));
+    state.counters["progress_tasks_per_MB"] = static_cast<double>(progressTasks) /
+                                              static_cast<double>(state.iterations()) /
+                                              static_cast<double>(megabytes);
 }
 
 size_t writeToFile(char* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
-void download_64mb_baseline(benchmark::State& state) {
-    const std::string url = server().url("/big.bin");
+void downloadBaseline(benchmark::State& state, size_t megabytes) {
+    const std::string url = server().url(filePath(megabytes));
     for (auto _ : state) {
         state.PauseTiming();
         testing_support::TempDir dir;
@@ -92,7 +107,7 @@ void download_64mb_baseline(benchmark::State& state) {
         curl_easy_cleanup(curl);
         std::fclose(file);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * megabytes * kMegabyte));
 }
 
 // Stops a download halfway, resumes it, and reports how many more bytes the server sent than
@@ -106,7 +121,7 @@ void download_resume_extra_bytes(benchmark::State& state) {
         testing_support::TempDir dir;
         engine::FileSystem::getInstance().setWritablePath(dir.path());
         int progressTasks = 0;
-        downloadThroughQueue("big.bin", progressTasks, [](float fraction) {
+        downloadThroughQueue(kSize / kMegabyte, "big.bin", progressTasks, [](float fraction) {
             if (fraction >= 0.5f) {
                 HttpRequestProgress::stopAllDownloads();
             }
@@ -131,6 +146,20 @@ void download_resume_extra_bytes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(download_64mb_ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(download_64mb_baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+[[maybe_unused]] const bool registered = [] {
+    for (const size_t megabytes : kSizesMb) {
+        std::string name = "download_";
+        name += std::to_string(megabytes);
+        benchmark::RegisterBenchmark((name + "mb_ours").c_str(), downloadOurs, megabytes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2);
+        benchmark::RegisterBenchmark((name + "mb_baseline").c_str(), downloadBaseline, megabytes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2);
+    }
+    return true;
+}();
+
 BENCHMARK(download_resume_extra_bytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/storage/FileSystem.h"
+#include "media/BackgroundFileWriter.h"
 #include "media/DownloadTransfer.h"
 #include "media/MurmurHash2.h"
 #include "media/SavedDownloadQueue.h"
@@ -57,6 +58,16 @@ struct WorkerControl {
 
 WorkerControl& control() {
     static WorkerControl instance;
+    return instance;
+}
+
+// The saved queue file is written durably, which takes a disk flush or two (milliseconds to
+// tens of them): off the main thread, newest state first. A state not yet on disk when the
+// process dies is lost as if the process had died just before it: a download requested then
+// is not resumed by the next run (its partial file is, when it is requested again), and one
+// finished then is fetched once more.
+BackgroundFileWriter& queueWriter() {
+    static BackgroundFileWriter instance;
     return instance;
 }
 
@@ -146,6 +157,7 @@ void HttpRequestProgress::destroyInstance() {
     auto& c = control();
     progressResultForAllStop.store(1);
     c.stopAndJoin();
+    queueWriter().flush();
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.shutdown = false;
@@ -156,6 +168,10 @@ void HttpRequestProgress::destroyInstance() {
     _is_running = false;
     delete instance;
     instance = nullptr;
+}
+
+void HttpRequestProgress::flushSavedQueue() {
+    queueWriter().flush();
 }
 
 void HttpRequestProgress::setRetryDelays(std::chrono::milliseconds first,
@@ -251,8 +267,8 @@ void HttpRequestProgress::removeRequestFromQueue(const RequestParams& params) {
 }
 
 void HttpRequestProgress::saveDownloadQueue() {
-    engine::FileSystem::getInstance().writeStringToFile(SavedDownloadQueue::serialize(savedQueue_),
-                                                        rootPath_ + "unfinishedCache/queue");
+    queueWriter().write(rootPath_ + "unfinishedCache/queue",
+                        SavedDownloadQueue::serialize(savedQueue_));
 }
 
 void HttpRequestProgress::startWorkerForHead() {

@@ -14,7 +14,8 @@
 // partial file under "unfinishedCache/" that survives interruptions, then moved to their
 // destination under the writable path. A stopped download continues from the byte where it
 // stopped; the list of unfinished downloads is saved in "unfinishedCache/queue" so that a new
-// process picks them up again with `resumeDownload`.
+// process picks them up again with `resumeDownload`. That file is written durably off the main
+// thread, so the main thread never waits for the disk.
 //
 // Everything but `stopAllDownloads` is main-thread only; progress and completion callbacks run
 // on the main thread. Failures are reported only in the log; callers learn of success through
@@ -43,9 +44,13 @@ public:
     static constexpr int kMaxTriesPerTurn = 3;
 
     static HttpRequestProgress* getInstance();
-    // Stops the worker and waits for it, drops both queues from memory (files stay), and frees
-    // the singleton. No callback of an earlier request runs afterwards. For shutdown and tests.
+    // Stops the worker and waits for it and for the saved queue file, drops both queues from
+    // memory (files stay), and frees the singleton. No callback of an earlier request runs
+    // afterwards. For shutdown and tests.
     static void destroyInstance();
+    // The saved queue file is written in the background; returns once it holds the saved queue
+    // as it was at the call. Any thread.
+    static void flushSavedQueue();
 
     // Once per run: makes "unfinishedCache/" and loads the saved queue file.
     void createRootPath();

@@ -38,7 +38,9 @@ protected:
         return data;
     }
 
+    // Once the saved queue file is written.
     std::string readFile(const std::string& relative) const {
+        HttpRequestProgress::flushSavedQueue();
         return engine::FileSystem::getInstance().getStringFromFile(dir.path() + relative);
     }
 
