@@ -177,9 +177,9 @@ TEST_F(VideoBackendTest, KeepAspectFitsThePictureIntoTheBox) {
     EXPECT_FLOAT_EQ(fitted.y, 0);
 }
 
-// A source that cannot be played: the line naming it, an error line, no event, and the backend
-// stays usable.
-TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
+// A source that cannot be played: the line naming it, an error line, Failed and no other
+// event, and the backend stays usable.
+TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportFailedOnly) {
     const std::string notMedia = dir_.file("notes.mp4");
     {
         FILE* file = fopen(notMedia.c_str(), "w");
@@ -208,7 +208,7 @@ TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportNothing) {
         backend_->pause();
         backend_->stop();
         engine::runPendingMainThreadTasks();
-        EXPECT_TRUE(events_.empty());
+        EXPECT_EQ(events_, std::vector<VideoEvent>{VideoEvent::Failed});
         EXPECT_FALSE(log.containsFragment("secret"));
     }
     backend_.reset();

@@ -8,6 +8,8 @@ GstVideoBackend::GstVideoBackend() : pipeline_(MediaPipeline::Kind::Video) {
     pipeline_.setHandlers({
         .playing = [this] { notify(VideoEvent::Playing); },
         .endOfStream = [this] { notify(VideoEvent::Completed); },
+        // Possibly from inside setFileName or setURL: reported in a later task.
+        .failed = [this] { notifyLater(VideoEvent::Failed); },
     });
 }
 
@@ -79,7 +81,7 @@ bool GstVideoBackend::copyFrame(VideoFrame& frame) const {
 }
 
 void GstVideoBackend::notifyLater(VideoEvent event) {
-    if (pipeline_.hasFailed()) {
+    if (pipeline_.hasFailed() && event != VideoEvent::Failed) {
         return;
     }
     std::weak_ptr<int> alive = alive_;

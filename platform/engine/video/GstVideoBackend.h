@@ -29,7 +29,8 @@ public:
     bool copyFrame(VideoFrame& frame) const override;
 
 private:
-    // Reports `event` in a later main-thread task, unless the source failed or this is gone.
+    // Reports `event` in a later main-thread task, unless this is gone or the source failed
+    // (but Failed itself).
     void notifyLater(VideoEvent event);
 
     MediaPipeline pipeline_;

@@ -232,6 +232,9 @@ struct MediaPipeline::Core : std::enable_shared_from_this<Core> {
         failed = true;
         engine::logf("%s: cannot play %s: %s", kindName.c_str(), shownSource.c_str(),
                      reason.c_str());
+        if (auto handler = owner->handlers_.failed) {
+            handler();
+        }
     }
 
     void requestState(GstState state) {

@@ -27,6 +27,8 @@ public:
     struct Handlers {
         std::function<void()> playing;      // the pipeline started moving
         std::function<void()> endOfStream;  // the end was reached (not when looping)
+        // The source cannot be played (once a source; also from inside `open`).
+        std::function<void()> failed;
     };
 
     explicit MediaPipeline(Kind kind);

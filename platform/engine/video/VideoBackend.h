@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class VideoEvent { Playing, Paused, Stopped, Completed };
+enum class VideoEvent { Playing, Paused, Stopped, Completed, Failed };
 
 // The latest decoded picture: tightly packed RGBA rows, top row first.
 struct VideoFrame {
@@ -31,8 +31,9 @@ struct VideoRect {
 // its serial changed. Main thread; events reach the listener on the main thread, never from
 // inside a call.
 //
-// A source that cannot be played (missing file, not media, unreachable URL) logs an error;
-// no event follows and the backend stays usable (another source, or destruction).
+// A source that cannot be played (missing file, not media, unreachable URL, a stream cut off)
+// logs an error and reports Failed once; no other event follows for that source, and the
+// backend stays usable (another source, or destruction).
 // `createVideoBackend()` picks the implementation (GStreamer); it follows
 // `PlaybackClock`, so headless runs play silently on the engine's clock.
 class VideoBackend {

@@ -49,6 +49,9 @@ bool VideoPlayer::initWithBackend(std::unique_ptr<VideoBackend> backend) {
             case VideoEvent::Completed:
                 type = EventType::COMPLETED;
                 break;
+            case VideoEvent::Failed:
+                type = EventType::FAILED;
+                break;
         }
         player->eventCallback_(player.get(), type);
     });

@@ -18,7 +18,7 @@ namespace engine {
 // among its siblings (bringToFront).
 class VideoPlayer : public Widget {
 public:
-    enum class EventType { PLAYING, PAUSED, STOPPED, COMPLETED };
+    enum class EventType { PLAYING, PAUSED, STOPPED, COMPLETED, FAILED };
     using EventCallback = std::function<void(Ref*, EventType)>;
 
     static RefPtr<VideoPlayer> create();

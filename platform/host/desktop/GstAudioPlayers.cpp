@@ -7,11 +7,14 @@ namespace host {
 void GstAudioPlayers::createWithFile(PlayerHandle handle, const std::string& path) {
     ENGINE_ASSERT_MAIN_THREAD();
     auto player = std::make_unique<engine::MediaPipeline>(engine::MediaPipeline::Kind::Audio);
-    player->setHandlers({.playing = nullptr, .endOfStream = [this, handle] {
-                             if (ended_) {
-                                 ended_(handle);
-                             }
-                         }});
+    player->setHandlers({.playing = nullptr,
+                         .endOfStream =
+                             [this, handle] {
+                                 if (ended_) {
+                                     ended_(handle);
+                                 }
+                             },
+                         .failed = nullptr});
     player->open(path);
     players_[handle] = std::move(player);
 }
