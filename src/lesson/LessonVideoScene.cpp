@@ -1,6 +1,7 @@
 #include "lesson/LessonVideoScene.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
@@ -265,6 +266,8 @@ void LessonVideoScene::addVideo(float top) {
                 screen->restartButton->setVisible(true);
             }
             screen->resetVideoSource();
+        } else if (event == Event::FAILED) {
+            screen->showVideoFailed();
         }
     });
     addChild(videoPlayer, 1);
@@ -313,6 +316,43 @@ void LessonVideoScene::resetVideoSource() {
     } else {
         videoPlayer->setFileName(stored);
     }
+}
+
+void LessonVideoScene::showVideoFailed() {
+    removeLoader();
+    // Without the video's clock the board texts would never come: all of them show now.
+    showBoardText(std::numeric_limits<float>::max());
+    if (restartButton) {
+        restartButton->setVisible(false);
+    }
+    if (videoButton) {
+        videoButton->setEnabled(false);
+    }
+    if (videoFailedLayout) {
+        videoFailedLayout->removeFromParent();
+    }
+    engine::WeakPtr<LessonVideoScene> weak(this);
+    auto block = NodeUtils::createDisconnectLayout(
+        videoSize,
+        [weak] {
+            auto screen = weak.lock();
+            if (!screen || !screen->isAlive() || !screen->videoPlayer) {
+                return;
+            }
+            screen->videoFailedLayout = nullptr;
+            screen->videoStarted = false;
+            screen->showLoader();
+            screen->resetVideoSource();
+            screen->videoPlayer->play();
+        },
+        true, kWhite, {190, 190, 190}, kBlue);
+    if (!block || !videoPlayer) {
+        return;
+    }
+    block->setAnchorPoint({0, 1});
+    block->setPosition(videoPlayer->getPosition());
+    addChild(block, 4);
+    videoFailedLayout = block;
 }
 
 void LessonVideoScene::toggleVideo() {

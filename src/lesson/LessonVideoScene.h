@@ -67,6 +67,8 @@ public:
     engine::Button* getVideoButton() const { return videoButton.get(); }
     engine::Button* getRestartButton() const { return restartButton.get(); }
     ScrollViewWithBar* getBoardArea() const { return boardArea.get(); }
+    // The no-network block over a video that cannot play; null otherwise.
+    engine::Node* getVideoFailedLayout() const { return videoFailedLayout.get(); }
     // The source the video was given last: the stored file, else the address.
     const std::string& getVideoSource() const { return videoSource; }
 
@@ -86,6 +88,10 @@ private:
     // Gives the player its source again (the stored file, else the address): the next play
     // starts from the beginning.
     void resetVideoSource();
+    // The video cannot be played (not stored and the network gone, or a stream cut off): the
+    // loader goes, the no-network block with its retry takes the video's place, every board
+    // text shows, and the rest of the screen stays usable.
+    void showVideoFailed();
     // Pauses a playing video; otherwise plays it, from its stored copy when it was streaming
     // and the copy has come since.
     void toggleVideo();
@@ -123,4 +129,5 @@ private:
     engine::RefPtr<ZintraButton> skipButton;
     engine::RefPtr<ScrollViewWithBar> boardArea;
     engine::RefPtr<engine::Node> disconnectLayout;
+    engine::RefPtr<engine::Node> videoFailedLayout;  // over the video that cannot play
 };

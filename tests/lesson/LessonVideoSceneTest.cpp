@@ -66,6 +66,20 @@ protected:
         return dynamic_cast<LessonVideoScene*>(SceneManager::getCurrScene());
     }
 
+    // The first lesson's first knowledge, its only video at kStreamedUrl and none of the
+    // lesson's media stored yet.
+    LessonVideoScene* openStreamed() {
+        ApiManager::destroyInstance();  // the edited document is read afresh
+        LessonDownloader::getInstance()->removeCache(101);
+        useLesson(0, 101, [](Document& lesson) {
+            setText(lesson, 0, "video_url", kStreamedUrl);
+            setText(lesson, 0, "video_url_low", "");
+        });
+        LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
+        return open();
+    }
+    static constexpr const char* kStreamedUrl = "http://host/l101k1.mp4";
+
     // The video plays at `ms`: one frame later the screen has seen it.
     void playAt(int64_t ms) {
         ASSERT_NE(ScriptedVideoBackend::latest(), nullptr);
@@ -299,7 +313,7 @@ TEST_F(LessonVideoSceneTest, VideoSourceFollowsTheLowResolutionRuleAndTheStoredC
 // The video began streaming before its download was done; once the stored copy has come, the
 // next play takes it, where the video stood: paused half-way, or over again after its end.
 TEST_F(LessonVideoSceneTest, AStreamedVideoGoesOnFromItsStoredCopyOnceThatHasCome) {
-    const std::string url = "http://host/l101k1.mp4";
+    const std::string url = kStreamedUrl;
     struct Case {
         const char* name;
         bool ended;        // played to its end, else paused at 4 s
@@ -307,14 +321,7 @@ TEST_F(LessonVideoSceneTest, AStreamedVideoGoesOnFromItsStoredCopyOnceThatHasCom
     };
     for (const Case& c : {Case{"paused", false, 4000}, Case{"ended", true, 0}}) {
         SCOPED_TRACE(c.name);
-        ApiManager::destroyInstance();
-        LessonDownloader::getInstance()->removeCache(101);
-        useLesson(0, 101, [&](Document& lesson) {
-            setText(lesson, 0, "video_url", url);
-            setText(lesson, 0, "video_url_low", "");
-        });
-        LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
-        LessonVideoScene* screen = open();
+        LessonVideoScene* screen = openStreamed();
         ASSERT_NE(screen, nullptr);
         ScriptedVideoBackend* video = ScriptedVideoBackend::latest();
         engine().advanceFrames(1);
@@ -349,6 +356,50 @@ TEST_F(LessonVideoSceneTest, AStreamedVideoGoesOnFromItsStoredCopyOnceThatHasCom
         EXPECT_EQ(video->sourcesSet(), sources);
         EXPECT_EQ(video->getCurrentTimeMs(), 6000);
     }
+}
+
+// A video that cannot play (not stored, the network gone): the loader goes, the no-network
+// block takes the video's place, the board texts show and the trainings stay reachable; its
+// retry plays again, from the stored copy when that has come meanwhile.
+TEST_F(LessonVideoSceneTest, AVideoThatCannotPlayShowsTheNoNetworkBlockWithARetry) {
+    const std::string url = kStreamedUrl;
+    LessonVideoScene* screen = openStreamed();
+    ASSERT_NE(screen, nullptr);
+    ScriptedVideoBackend* video = ScriptedVideoBackend::latest();
+    EXPECT_TRUE(loaderShown(*screen));
+    EXPECT_EQ(screen->getVideoFailedLayout(), nullptr);
+
+    video->fail();
+    engine().advanceFrames(1);
+    EXPECT_FALSE(loaderShown(*screen));
+    engine::Node* block = screen->getVideoFailedLayout();
+    ASSERT_NE(block, nullptr);
+    EXPECT_NE(findText(*block, "Нет сети"), nullptr);
+    EXPECT_NE(findText(*block, "Не удалось загрузить данные"), nullptr);
+    // Where the video was, above the main button, which still leads on.
+    const engine::Rect area = screen->getVideoPlayer()->getBoundingBox();
+    EXPECT_TRUE(area.containsPoint(centreOf(*block)));
+    EXPECT_FALSE(area.containsPoint(centreOf(*screen->getMainButton())));
+    EXPECT_FALSE(screen->getVideoButton()->isEnabled());
+    ASSERT_FALSE(screen->getBoardTexts().empty());
+    for (const auto& board : screen->getBoardTexts()) {
+        EXPECT_TRUE(board.shown);
+    }
+
+    LessonDownloader::getInstance()->saveContent(101, url, "video bytes");
+    auto* retry = block->findDescendant([](const engine::Node& node) {
+        return dynamic_cast<const engine::Button*>(&node) != nullptr;
+    });
+    ASSERT_NE(retry, nullptr);
+    engine().tap(centreOf(*retry));
+    engine().advanceFrames(1);
+    EXPECT_EQ(screen->getVideoFailedLayout(), nullptr);
+    EXPECT_TRUE(loaderShown(*screen));
+    EXPECT_EQ(video->source(), LessonDownloader::getInstance()->getContentFullPath(101, url));
+    EXPECT_TRUE(video->isPlaying());
+    playAt(500);
+    EXPECT_FALSE(loaderShown(*screen));
+    EXPECT_TRUE(screen->getVideoButton()->isEnabled());
 }
 
 TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsNextKnowledgeOrTheLessonResults) {

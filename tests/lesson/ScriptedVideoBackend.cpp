@@ -62,6 +62,11 @@ void ScriptedVideoBackend::stop() {
     notify(engine::VideoEvent::Stopped);
 }
 
+void ScriptedVideoBackend::fail() {
+    playing_ = false;
+    notify(engine::VideoEvent::Failed);
+}
+
 void ScriptedVideoBackend::finish() {
     playing_ = false;
     notify(engine::VideoEvent::Completed);

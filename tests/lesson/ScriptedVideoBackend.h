@@ -42,6 +42,8 @@ public:
     void setPosition(int64_t milliseconds) { position_ = milliseconds; }
     // The end was reached: Completed.
     void finish();
+    // The source cannot be played: Failed.
+    void fail();
     const std::string& source() const { return source_; }
     int sourcesSet() const { return sourcesSet_; }
 
