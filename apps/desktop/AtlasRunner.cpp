@@ -345,15 +345,23 @@ void AtlasRunner::walkLesson() {
 }
 
 void AtlasRunner::walkAfterLesson() {
-    // Back on the list, as the tab bar leads there: the first lesson finished, the second the
-    // current one.
-    closeTopPopup();
-    while (ZintraBasePopup* popup = topPopup()) {
-        engine::logf("Atlas: %s shown after the results is closed", className(*popup).c_str());
-        closeTopPopup();
+    // The next lesson: a finished lesson asks for the app's rating first (shown at once where
+    // a server of one's own has switched the request off).
+    play("tap \"Следующий урок\"\nwait \"Тренироваться\"\nwait 1");
+    if (!visible("Поставить оценку")) {
+        engine::log("Atlas: no rating request after the lesson; it is shown directly");
+        PopUpWindowKovo::showRateUsPopup();
     }
-    SceneManager::replaceScene(SceneType::LessonList);
-    play("wait \"Как тебя зовут?\"\nwait 1");
+    hooks_.runFrames(60);
+    takePopup("popup-PopUpWindowKovo-rate-us", "PopUpWindowKovo", "Поставить оценку");
+    closeTopPopup();
+    // Its first knowledge, then back to the list: the first lesson finished, the second in
+    // progress.
+    play("wait 1\ntap \"Тренироваться\"\nwait \"Вопрос 1 из\"\nwait 1");
+    walkTraining();
+    play(
+        "tap \"Продолжить обучение\"\nwait \"Начать тест\"\nwait 1\nback\n"
+        "wait \"Как тебя зовут?\"\nwait 1");
     take(kLessonCards, "lesson-card-finished", {SceneType::LessonList, "", "Привет и пока"});
     take(kLessonCards, "lesson-card-current", {SceneType::LessonList, "", "Как тебя зовут?"});
     // The profile tab's button (its label lies below it, out of its touch area).
@@ -364,10 +372,6 @@ void AtlasRunner::walkAfterLesson() {
 
 void AtlasRunner::walkDirectPopups() {
     play("tap 300 130\nwait 1");
-    PopUpWindowKovo::showRateUsPopup();
-    hooks_.runFrames(60);
-    takePopup("popup-PopUpWindowKovo-rate-us", "PopUpWindowKovo");
-    closeTopPopup();
     PopUpWindowKovo::showTalkLessonPopup([] {}, [] {});
     hooks_.runFrames(60);
     takePopup("popup-PopUpWindowKovo-talk-lesson", "PopUpWindowKovo", "Записаться на урок");

@@ -36,6 +36,7 @@ const char* const kCards[] = {"card-zintras",
                               "card-select_text-big-text",
                               "card-communication",
                               "card-translate_text",
+                              "card-input",
 
                               "card-phrases_link",
                               "card-select_sound",
