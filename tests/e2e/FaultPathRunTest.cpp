@@ -25,6 +25,7 @@ using std::chrono::seconds;
 enum class Where {
     SignIn,  // the course refresh of the sign-in fails: the message "Ошибка авторизации"
     Details,     // the lesson request of the details popup fails: the no-network block
+    Video,       // the lesson's video cannot be had: the no-network block over the video
     Word,        // the word look-up on the video's board fails: the no-network block
     NextLesson,  // the faults begin at the results: the next lesson's video shows the block
     Sync,        // results are refused: nothing shows, they wait in the sync queue
@@ -47,6 +48,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 // word popup over the video, and on the whole of the video screen.
 constexpr const char* kPopupRetry = "tap 769 1155\n";
 constexpr const char* kScreenRetry = "tap 769 1155\n";
+constexpr const char* kVideoRetry = "tap 769 1796\n";
 
 // The script waits while the test takes the server away and brings it back, with the faults
 // of the next phase.
@@ -80,7 +82,11 @@ std::string pathSteps(const FaultCase& c, const std::string& shot) {
     if (c.where == Where::Details) {
         steps += failureSteps(c, kNoNetwork, shot, kPopupRetry);
     }
-    steps += std::string(kStartFirstLesson) + "wait 4\nexpect \"Hello!\"\nexpect \"Hi!\"\n";
+    steps += kStartFirstLesson;
+    if (c.where == Where::Video) {
+        steps += failureSteps(c, kNoNetwork, shot, kVideoRetry);
+    }
+    steps += "wait 4\nexpect \"Hello!\"\nexpect \"Hi!\"\n";
     if (c.where == Where::Word) {
         steps += "tap \"Hello!\"\n" + failureSteps(c, kNoNetwork, shot, kPopupRetry) +
                  "wait \"Замедленно\"\nexpect \"hello\"\nback\nwait 1\n";
@@ -233,6 +239,10 @@ const FaultCase kCases[] = {
     {"NextLessonHtml", "get_lesson.php:html=1", Where::NextLesson},
     {"NextLessonTruncate", "get_lesson.php:truncate=1", Where::NextLesson},
     {"NextLessonDrop", "get_lesson.php:drop=1", Where::NextLesson},
+    {"MediaError", "media:error=1", Where::Video},
+    {"MediaHtml", "media:html=1", Where::Video},
+    {"MediaDrop", "media:drop=1", Where::Video},
+    {"MediaDelay", "media:delay=500", Where::Video, true},
     {"WordError", "get_word.php:error=1", Where::Word},
     {"WordHtml", "get_word.php:html=1", Where::Word},
     {"WordTruncate", "get_word.php:truncate=1", Where::Word},
