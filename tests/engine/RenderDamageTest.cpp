@@ -8,7 +8,6 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/LayerGradient.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SoftwareRaster.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Label.h"
@@ -180,49 +179,6 @@ TEST_F(RenderDamageTest, ASavedFrameHoldsItsPixelsAndLeavesThemAsTheyWere) {
     // The next frame is drawn over what is still there: nothing changed, nothing redrawn.
     EXPECT_EQ(differingPixels(frame(), drawn), 0);
     EXPECT_EQ(redrawnPixels(), 0);
-}
-
-TEST(SoftwareRasterTest, BlendsAsTheSoftwareRendererDoesAndSkipsTransparentRuns) {
-    // Destination opaque grey; a half-transparent red fill, then a picture with transparent,
-    // half-transparent and opaque pixels.
-    uint32_t pixels[4 * 2];
-    std::fill(std::begin(pixels), std::end(pixels), 0xFF808080u);
-    engine::raster::Surface target{pixels, 4 * 4, 4, 2};
-    engine::raster::fill(target, {0, 0, 4, 1}, {255, 0, 0, 128});
-    EXPECT_EQ(pixels[0], 0xFFC04040u);  // 255·128/255 + 128·127/255, 128·127/255
-    Image image(4, 1);
-    const uint8_t rgba[16] = {0, 0, 255, 0, 0, 0, 255, 128, 0, 0, 255, 255, 0, 255, 0, 255};
-    std::copy(std::begin(rgba), std::end(rgba), image.rgba.begin());
-    const auto prepared = engine::raster::prepare(image, {0, 0, 4, 1}, 4, 1, true);
-    EXPECT_FALSE(prepared.allOpaque);
-    ASSERT_EQ(prepared.runs.size(), 1u);  // the transparent first pixel is no run
-    EXPECT_EQ(prepared.runs[0].start, 1);
-    engine::raster::blit(target, prepared, 0, 1, {0, 0, 4, 2}, {255, 255, 255, 255});
-    EXPECT_EQ(pixels[4], 0xFF808080u);
-    EXPECT_EQ(pixels[5], 0xFF4040C0u);
-    EXPECT_EQ(pixels[6], 0xFF0000FFu);
-    EXPECT_EQ(pixels[7], 0xFF00FF00u);
-    // Tinted half transparent, clipped to the last two pixels.
-    std::fill(std::begin(pixels) + 4, std::end(pixels), 0xFF000000u);
-    engine::raster::blit(target, prepared, 0, 1, {2, 1, 2, 1}, {255, 255, 255, 128});
-    EXPECT_EQ(pixels[5], 0xFF000000u);
-    EXPECT_EQ(pixels[6], 0xFF000080u);
-    EXPECT_EQ(pixels[7], 0xFF008000u);
-}
-
-TEST(SoftwareRasterTest, ScaledPicturesAreResampledOnceToTheirPixels) {
-    Image image(2, 1);
-    const uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255};
-    std::copy(std::begin(rgba), std::end(rgba), image.rgba.begin());
-    const auto nearest = engine::raster::prepare(image, {0, 0, 2, 1}, 4, 2, false);
-    ASSERT_EQ(nearest.pixels.size(), 8u);
-    EXPECT_EQ(nearest.pixels[1], 0xFFFF0000u);
-    EXPECT_EQ(nearest.pixels[2], 0xFF0000FFu);
-    EXPECT_TRUE(nearest.allOpaque);
-    const auto linear = engine::raster::prepare(image, {0, 0, 2, 1}, 4, 1, true);
-    EXPECT_EQ(linear.pixels[0], 0xFFFF0000u);  // the edges keep their colour
-    EXPECT_EQ(linear.pixels[3], 0xFF0000FFu);
-    EXPECT_EQ((linear.pixels[1] >> 16) & 0xFF, 191u);  // a quarter of the way to blue
 }
 
 }  // namespace

@@ -5,13 +5,20 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::raster {
 
 namespace {
 
-// Runs of opaque pixels shorter than this stay in the blended run around them, and blended
-// runs closer than this are joined: switching loops costs more than blending a few pixels.
-constexpr int kMinOpaqueRun = 8;
+// Opaque stretches shorter than this stay in the blended run around them, and blended runs
+// with a transparent gap shorter than this between them are joined (blending a transparent
+// pixel leaves the target as it was): a new run, with its mispredicted loop ends, costs more
+// than blending a few more pixels four at a time.
+constexpr int kMinOpaqueRun = 32;
+constexpr int kMinTransparentGap = 32;
 
 constexpr uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
@@ -39,6 +46,12 @@ uint32_t premultiplied(const Color4B& c) {
     return pack(c.a, div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
 }
 
+// The straight colour `rgb` (0x..RRGGBB) at alpha `a`, premultiplied.
+inline uint32_t premultiplied(uint32_t rgb, uint32_t a) {
+    return pack(a, div255(((rgb >> 16) & 0xFF) * a), div255(((rgb >> 8) & 0xFF) * a),
+                div255((rgb & 0xFF) * a));
+}
+
 // A premultiplied pixel tinted: rgb by the tint's colour, all by its opacity.
 inline uint32_t tinted(uint32_t p, const Color4B& tint) {
     const uint32_t a = div255((p >> 24) * tint.a);
@@ -48,9 +61,69 @@ inline uint32_t tinted(uint32_t p, const Color4B& tint) {
     return pack(a, r, g, b);
 }
 
+#if defined(__SSE2__)
+// div255 of eight 16-bit products of two bytes: ((x + 128) · 257) >> 16 is the same value.
+inline __m128i div255x8(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// div255(d · f) for the low (`high` false) or high eight bytes of `d` and `f`, in 16-bit lanes.
+inline __m128i scaleHalf(__m128i d, __m128i f, bool high) {
+    const __m128i zero = _mm_setzero_si128();
+    return high ? div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(f, zero)))
+                : div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(f, zero)));
+}
+
+// Four pixels of `d` scaled by the bytes of `f`: div255(d · f) in every byte.
+inline __m128i scale4(__m128i d, __m128i f) {
+    return _mm_packus_epi16(scaleHalf(d, f, false), scaleHalf(d, f, true));
+}
+#endif
+
+// Premultiplied `src` over `dst`, four pixels at a time where the processor allows.
 void blendRow(uint32_t* dst, const uint32_t* src, int count) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        // Each pixel's 255 − alpha in its four bytes.
+        __m128i a = _mm_srli_epi32(s, 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i inverse = _mm_xor_si128(a, _mm_set1_epi32(-1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi8(scale4(d, inverse), s));
+    }
+#endif
+    for (; i < count; ++i) {
         dst[i] = over(src[i], dst[i]);
+    }
+}
+
+// The colour `rgb` (0xFFRRGGBB) at the alpha of each `coverage` byte over `dst`: the same
+// pixels as blending the premultiplied picture, from a quarter of the memory.
+void blendCoverage(uint32_t* dst, const uint8_t* coverage, int count, uint32_t rgb) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb | 0xFF000000u));
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; i + 4 <= count; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, coverage + i, 4);
+        // Each coverage byte in the four bytes of its pixel.
+        __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i inverse = _mm_xor_si128(a, ones);
+        // div255(c · a) + div255(d · (255 − a)) per byte, the sum at most 255.
+        const __m128i lo = _mm_add_epi16(scaleHalf(colour, a, false), scaleHalf(d, inverse, false));
+        const __m128i hi = _mm_add_epi16(scaleHalf(colour, a, true), scaleHalf(d, inverse, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) {
+        dst[i] = over(premultiplied(rgb, coverage[i]), dst[i]);
     }
 }
 
@@ -77,19 +150,49 @@ void blendRowTinted(uint32_t* dst, const uint32_t* src, int count, const Color4B
     }
 }
 
-// The premultiplied pixels of `source` in `image`, row by row.
-std::vector<uint32_t> premultipliedRegion(const Image& image, const PixelRect& source) {
-    std::vector<uint32_t> out(static_cast<size_t>(source.w) * source.h);
+void blendCoverageTinted(uint32_t* dst, const uint8_t* coverage, int count, uint32_t rgb,
+                         const Color4B& tint) {
+    constexpr int kChunk = 64;
+    uint32_t pixels[kChunk];
+    for (int i = 0; i < count; i += kChunk) {
+        const int n = std::min(kChunk, count - i);
+        for (int k = 0; k < n; ++k) {
+            pixels[k] = premultiplied(rgb, coverage[i + k]);
+        }
+        blendRowTinted(dst + i, pixels, n, tint);
+    }
+}
+
+// The premultiplied pixels of `source` in `image`, row by row, and whether every visible one
+// has the same straight colour (text, a one-colour shape).
+struct Region {
+    std::vector<uint32_t> pixels;
+    bool oneColour = true;
+    uint32_t colour = 0;  // 0xFFRRGGBB, when oneColour and any pixel is visible
+};
+
+Region premultipliedRegion(const Image& image, const PixelRect& source) {
+    Region region;
+    region.pixels.resize(static_cast<size_t>(source.w) * source.h);
+    bool seen = false;
     for (int y = 0; y < source.h; ++y) {
         const uint8_t* in =
             image.rgba.data() + (static_cast<size_t>(source.y + y) * image.width + source.x) * 4;
-        uint32_t* row = out.data() + static_cast<size_t>(y) * source.w;
+        uint32_t* row = region.pixels.data() + static_cast<size_t>(y) * source.w;
         for (int x = 0; x < source.w; ++x, in += 4) {
             const uint32_t a = in[3];
-            row[x] = a == 0 ? 0 : pack(a, div255(in[0] * a), div255(in[1] * a), div255(in[2] * a));
+            if (a == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const uint32_t rgb = pack(255, in[0], in[1], in[2]);
+            region.oneColour = region.oneColour && (!seen || rgb == region.colour);
+            region.colour = rgb;
+            seen = true;
+            row[x] = premultiplied(rgb, a);
         }
     }
-    return out;
+    return region;
 }
 
 // Source coordinate sampled for target pixel `i` of `count` over `size` source pixels.
@@ -154,12 +257,11 @@ std::vector<uint32_t> resample(const std::vector<uint32_t>& src, int sw, int sh,
 }
 
 // Adds a run to be blended, joined to the blended run before it in the row when only a short
-// transparent gap lies between: blending a few transparent pixels costs less than a new run
-// (text is made of short strokes with short gaps).
+// transparent gap lies between (text is made of short strokes with short gaps).
 void addBlendedRun(PreparedPicture& picture, int rowStart, int start, int length) {
     if (static_cast<int>(picture.runs.size()) > rowStart) {
         PreparedPicture::Run& last = picture.runs.back();
-        if (!last.opaque && start - (last.start + last.length) < kMinOpaqueRun) {
+        if (!last.opaque && start - (last.start + last.length) < kMinTransparentGap) {
             last.length = start + length - last.start;
             return;
         }
@@ -167,50 +269,64 @@ void addBlendedRun(PreparedPicture& picture, int rowStart, int start, int length
     picture.runs.push_back({start, length, false});
 }
 
-void findRuns(PreparedPicture& picture) {
-    picture.rowRuns.assign(static_cast<size_t>(picture.height) + 1, 0);
-    for (int y = 0; y < picture.height; ++y) {
-        const int rowStart = static_cast<int>(picture.runs.size());
-        picture.rowRuns[static_cast<size_t>(y)] = rowStart;
-        const uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
-        int x = 0;
-        while (x < picture.width) {
-            if ((row[x] >> 24) == 0) {
-                ++x;
+// The runs of one row from its alpha values; false when any pixel is not opaque.
+bool findRowRuns(PreparedPicture& picture, const uint8_t* alpha) {
+    const int rowStart = static_cast<int>(picture.runs.size());
+    const int width = picture.width;
+    bool opaque = true;
+    int x = 0;
+    while (x < width) {
+        if (alpha[x] == 0) {
+            opaque = false;
+            ++x;
+            continue;
+        }
+        // A segment of visible pixels, split where a long enough opaque stretch starts.
+        int blendStart = x;
+        while (x < width && alpha[x] != 0) {
+            if (alpha[x] == 255) {
+                int end = x;
+                while (end < width && alpha[end] == 255) {
+                    ++end;
+                }
+                if (end - x >= kMinOpaqueRun) {
+                    if (x > blendStart) {
+                        addBlendedRun(picture, rowStart, blendStart, x - blendStart);
+                    }
+                    picture.runs.push_back({x, end - x, true});
+                    blendStart = end;
+                }
+                x = end;
                 continue;
             }
-            // A segment of visible pixels, split where a long enough opaque stretch starts.
-            int blendStart = x;
-            while (x < picture.width && (row[x] >> 24) != 0) {
-                if ((row[x] >> 24) == 255) {
-                    int end = x;
-                    while (end < picture.width && (row[end] >> 24) == 255) {
-                        ++end;
-                    }
-                    if (end - x >= kMinOpaqueRun) {
-                        if (x > blendStart) {
-                            addBlendedRun(picture, rowStart, blendStart, x - blendStart);
-                        }
-                        picture.runs.push_back({x, end - x, true});
-                        blendStart = end;
-                    }
-                    x = end;
-                    continue;
-                }
-                ++x;
-            }
-            if (x > blendStart) {
-                addBlendedRun(picture, rowStart, blendStart, x - blendStart);
-            }
+            opaque = false;
+            ++x;
         }
+        if (x > blendStart) {
+            addBlendedRun(picture, rowStart, blendStart, x - blendStart);
+        }
+    }
+    return opaque;
+}
+
+void findRuns(PreparedPicture& picture) {
+    picture.rowRuns.assign(static_cast<size_t>(picture.height) + 1, 0);
+    picture.allOpaque = true;
+    std::vector<uint8_t> alpha(picture.coverage.empty() ? static_cast<size_t>(picture.width) : 0);
+    for (int y = 0; y < picture.height; ++y) {
+        picture.rowRuns[static_cast<size_t>(y)] = static_cast<int>(picture.runs.size());
+        const size_t offset = static_cast<size_t>(y) * picture.width;
+        const uint8_t* rowAlpha = picture.coverage.data() + offset;
+        if (picture.coverage.empty()) {
+            for (int x = 0; x < picture.width; ++x) {
+                alpha[static_cast<size_t>(x)] =
+                    static_cast<uint8_t>(picture.pixels[offset + static_cast<size_t>(x)] >> 24);
+            }
+            rowAlpha = alpha.data();
+        }
+        picture.allOpaque = findRowRuns(picture, rowAlpha) && picture.allOpaque;
     }
     picture.rowRuns[static_cast<size_t>(picture.height)] = static_cast<int>(picture.runs.size());
-    for (const uint32_t p : picture.pixels) {
-        if ((p >> 24) != 255) {
-            picture.allOpaque = false;
-            break;
-        }
-    }
 }
 
 }  // namespace
@@ -244,17 +360,30 @@ PreparedPicture prepare(const Image& image, const PixelRect& source, int width, 
     }
     picture.width = width;
     picture.height = height;
-    std::vector<uint32_t> region = premultipliedRegion(image, inside);
+    Region region = premultipliedRegion(image, inside);
+    std::vector<uint32_t>& pixels = region.pixels;
+    const bool unscaled = width == inside.w && height == inside.h;
+    // One colour (the stretched middle of a panel) scales to itself at any size: no
+    // filtering, which matters when a size changes every frame.
     const bool uniform =
-        std::all_of(region.begin(), region.end(), [&](uint32_t p) { return p == region[0]; });
-    if (width == inside.w && height == inside.h) {
-        picture.pixels = std::move(region);
+        std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels[0]; });
+    const size_t count = static_cast<size_t>(width) * height;
+    if (region.oneColour && (unscaled || uniform)) {
+        picture.color = region.colour;
+        if (unscaled) {
+            picture.coverage.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                picture.coverage[i] = static_cast<uint8_t>(pixels[i] >> 24);
+            }
+        } else {
+            picture.coverage.assign(count, static_cast<uint8_t>(pixels[0] >> 24));
+        }
+    } else if (unscaled) {
+        picture.pixels = std::move(pixels);
     } else if (uniform) {
-        // One colour (the stretched middle of a panel) scales to itself at any size: no
-        // filtering, which matters when a size changes every frame.
-        picture.pixels.assign(static_cast<size_t>(width) * height, region[0]);
+        picture.pixels.assign(count, pixels[0]);
     } else {
-        picture.pixels = resample(region, inside.w, inside.h, width, height, linear);
+        picture.pixels = resample(pixels, inside.w, inside.h, width, height, linear);
     }
     findRuns(picture);
     return picture;
@@ -273,9 +402,10 @@ void blit(const Surface& target, const PreparedPicture& picture, int x, int y,
     const bool identity = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const int left = area.x - x;
     const int right = left + area.w;
+    const bool covered = !picture.coverage.empty();
     for (int row = area.y; row < area.y + area.h; ++row) {
         const int py = row - y;
-        const uint32_t* src = picture.pixels.data() + static_cast<size_t>(py) * picture.width;
+        const size_t offset = static_cast<size_t>(py) * picture.width;
         uint32_t* dst = target.row(row) + x;
         const int end = picture.rowRuns[static_cast<size_t>(py) + 1];
         for (int k = picture.rowRuns[static_cast<size_t>(py)]; k < end; ++k) {
@@ -285,12 +415,25 @@ void blit(const Surface& target, const PreparedPicture& picture, int x, int y,
             if (s >= e) {
                 continue;
             }
+            const size_t from = offset + static_cast<size_t>(s);
+            if (covered) {
+                const uint8_t* src = picture.coverage.data() + from;
+                if (!identity) {
+                    blendCoverageTinted(dst + s, src, e - s, picture.color, tint);
+                } else if (run.opaque) {
+                    std::fill_n(dst + s, e - s, picture.color);
+                } else {
+                    blendCoverage(dst + s, src, e - s, picture.color);
+                }
+                continue;
+            }
+            const uint32_t* src = picture.pixels.data() + from;
             if (!identity) {
-                blendRowTinted(dst + s, src + s, e - s, tint);
+                blendRowTinted(dst + s, src, e - s, tint);
             } else if (run.opaque) {
-                std::memcpy(dst + s, src + s, static_cast<size_t>(e - s) * 4);
+                std::memcpy(dst + s, src, static_cast<size_t>(e - s) * 4);
             } else {
-                blendRow(dst + s, src + s, e - s);
+                blendRow(dst + s, src, e - s);
             }
         }
     }

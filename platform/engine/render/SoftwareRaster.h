@@ -43,7 +43,8 @@ struct Surface {
 
 // A picture premultiplied and scaled to the pixels it covers, with the runs of each row that
 // are not fully transparent, so that copying it skips transparent pixels and copies opaque
-// runs as they are.
+// runs as they are. A picture whose visible pixels all have one colour (text) keeps only
+// that colour and an alpha byte a pixel, and is drawn from them to the same pixels.
 struct PreparedPicture {
     struct Run {
         int start;
@@ -52,7 +53,9 @@ struct PreparedPicture {
     };
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;  // premultiplied, row by row
+    std::vector<uint32_t> pixels;   // premultiplied, row by row; empty with `coverage`
+    std::vector<uint8_t> coverage;  // alpha, row by row, of the one colour `color`
+    uint32_t color = 0;             // 0xFFRRGGBB
     std::vector<Run> runs;
     std::vector<int> rowRuns;  // runs of row y: [rowRuns[y], rowRuns[y + 1])
     bool allOpaque = true;
