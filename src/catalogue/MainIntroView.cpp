@@ -2,7 +2,9 @@
 
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
+#include "engine/image/Image.h"
 #include "engine/render/Sprite.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/text/Label.h"
 #include "ui/ZintraButton.h"
 
@@ -38,6 +40,23 @@ float pictureWidth(float screenWidth) {
         return screenWidth / 2;
     }
     return screenWidth - 400;
+}
+
+std::string pictureFile(int page) {
+    return "intro/int" + std::to_string(page) + ".png";
+}
+
+// A sprite of the picture's size without its pixels; null when the file is no picture.
+engine::RefPtr<engine::Sprite> pictureOfSize(const std::string& file) {
+    const std::string path = engine::FileSystem::getInstance().fullPathForFilename(file);
+    int width = 0;
+    int height = 0;
+    if (path.empty() || !engine::ImageCodec::readSize(path, width, height)) {
+        return nullptr;
+    }
+    auto picture = engine::Sprite::create();
+    picture->setContentSize({static_cast<float>(width), static_cast<float>(height)});
+    return picture;
 }
 
 }  // namespace
@@ -80,13 +99,15 @@ void MainIntroView::addTextPic(int page, const std::string& title, const std::st
     engine::Vec2 cursor(static_cast<float>(page - 1) * width + width / 2,
                         getContentSize().height - 50);
 
-    if (auto picture = engine::Sprite::create("intro/int" + std::to_string(page) + ".png")) {
+    if (auto picture = pictureOfSize(pictureFile(page))) {
+        picture->setName("picture" + std::to_string(page));
         picture->setAnchorPoint({0.5f, 1});
         const float pictureScale = pictureWidth(width) / picture->getContentSize().width;
         picture->setScale(pictureScale);
         picture->setPosition(cursor);
         scrollView->addChild(picture);
         cursor.y -= picture->getContentSize().height * pictureScale + 100;
+        waitingPictures[page - 1] = picture;
     }
 
     auto heading = engine::Label::createWithSystemFont(title, "SegoeUI", 70 * scaledpi);
@@ -102,6 +123,17 @@ void MainIntroView::addTextPic(int page, const std::string& title, const std::st
     body->setAnchorPoint({0.5f, 1});
     body->setPosition(cursor);
     scrollView->addChild(body);
+}
+
+void MainIntroView::setPageIndex(int page, bool animated) {
+    CourseList::setPageIndex(page, animated);
+    const int current = getPageIndex();
+    for (auto it = waitingPictures.lower_bound(current - 1);
+         it != waitingPictures.end() && it->first <= current + 1;) {
+        // Once tried: a picture that does not decode stays empty and is not tried again.
+        it->second->setTexture(pictureFile(it->first + 1));
+        it = waitingPictures.erase(it);
+    }
 }
 
 void MainIntroView::touchBackEvent(engine::Ref* /*sender*/,

@@ -350,4 +350,41 @@ TEST_F(CourseListTest, IntroductionHasFourPagesAndLeadsToLogin) {
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::MainLoginScene);
 }
 
+TEST_F(CourseListTest, IntroductionDecodesOnlyThePicturesNextToTheCurrentPage) {
+    auto* intro = open<MainIntroView>(SceneType::MainIntroView);
+    ASSERT_NE(intro, nullptr);
+    engine::Node* content = intro->getScrollView()->getInnerContainer();
+    const auto picture = [content](int page) {
+        return dynamic_cast<engine::Sprite*>(
+            content->getChildByName("picture" + std::to_string(page)));
+    };
+    std::vector<engine::Size> sizes;
+    for (int page = 1; page <= 4; ++page) {
+        ASSERT_NE(picture(page), nullptr) << page;
+        sizes.push_back(picture(page)->getContentSize());
+    }
+    const auto loaded = [&picture] {
+        std::vector<bool> pages;
+        for (int page = 1; page <= 4; ++page) {
+            pages.push_back(picture(page)->getTexture() != nullptr);
+        }
+        return pages;
+    };
+    EXPECT_EQ(loaded(), (std::vector<bool>{true, true, false, false}));
+    const float w = pagerWidth(*intro);
+    swipe(pagerPoint(*intro, w * 0.8f), pagerPoint(*intro, w * 0.2f));
+    engine().advanceSeconds(1);
+    EXPECT_EQ(loaded(), (std::vector<bool>{true, true, true, false}));
+    swipe(pagerPoint(*intro, w * 0.8f), pagerPoint(*intro, w * 0.2f));
+    engine().advanceSeconds(1);
+    EXPECT_EQ(loaded(), (std::vector<bool>{true, true, true, true}));
+    // Each page was laid out at the size its picture has once decoded.
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        const engine::Size decoded = picture(page)->getTexture()->getContentSize();
+        EXPECT_FLOAT_EQ(sizes[page - 1].width, decoded.width);
+        EXPECT_FLOAT_EQ(sizes[page - 1].height, decoded.height);
+    }
+}
+
 }  // namespace

@@ -75,4 +75,34 @@ TEST(ImageTest, GarbageLeavesTheImageAlone) {
     EXPECT_TRUE(log.containsFragment("Image: cannot decode"));
 }
 
+TEST(ImageTest, ReadsThePictureSizeWithoutDecodingAPng) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ImageCodec::save(halfTransparent(), dir.file("p.png"), ImageFormat::Png));
+    ASSERT_TRUE(ImageCodec::save(halfTransparent(), dir.file("p.jpg"), ImageFormat::Jpeg));
+    auto& files = engine::FileSystem::getInstance();
+    std::vector<uint8_t> head = files.getDataFromFile(dir.file("p.png"));
+    head.resize(24);  // the signature and the header chunk's size fields, no pixels
+    ASSERT_TRUE(files.writeDataToFile(head, dir.file("head.png")));
+    const std::vector<uint8_t> notAPicture = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+    ASSERT_TRUE(files.writeDataToFile(notAPicture, dir.file("garbage.png")));
+    ASSERT_TRUE(files.writeDataToFile(std::vector<uint8_t>(head.begin(), head.begin() + 20),
+                                      dir.file("short.png")));
+
+    struct Case {
+        const char* file;
+        bool read;
+    };
+    for (const Case& c :
+         {Case{"p.png", true}, Case{"head.png", true}, Case{"p.jpg", true},
+          Case{"garbage.png", false}, Case{"short.png", false}, Case{"missing.png", false}}) {
+        SCOPED_TRACE(c.file);
+        engine::LogCapture log;
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(ImageCodec::readSize(dir.file(c.file), width, height), c.read);
+        EXPECT_EQ(width, c.read ? 4 : -1);
+        EXPECT_EQ(height, c.read ? 3 : -1);
+    }
+}
+
 }  // namespace

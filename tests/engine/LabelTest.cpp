@@ -97,4 +97,31 @@ TEST(LabelTest, DrawnTextIsCachedAndColoured) {
     EXPECT_GT(red, 20);  // the letters' strokes cross the middle row
 }
 
+TEST(LabelTest, TextOutsideTheSurfaceGetsItsPictureWhenItComesIntoView) {
+    testing_support::EngineHarness engine(engine::DeviceProfile{400, 400, 160});
+    engine.director().setDesignWidth(400);
+    engine::LabelTextureCache::getInstance().clear();
+    auto label = Label::createWithSystemFont("Страница", "SegoeUI", 40);
+    label->setTextColor({255, 0, 0, 255});
+    label->setPosition(1000, 200);  // a later page of a pager
+    engine.scene().addChild(label);
+    auto renderer = engine::Renderer::create(400, 400, 1);
+    renderer->renderScene(engine.scene(), {0, 0, 0, 255});
+    EXPECT_EQ(engine::LabelTextureCache::getInstance().size(), 0u);
+
+    // Its centre off the right edge, its first letters on the surface: drawn.
+    label->setPosition(400 + label->getContentSize().width / 4, 200);
+    renderer->renderScene(engine.scene(), {0, 0, 0, 255});
+    EXPECT_EQ(engine::LabelTextureCache::getInstance().size(), 1u);
+    const engine::Image image = renderer->readPixels();
+    int red = 0;
+    for (int x = 300; x < 400; ++x) {
+        for (int y = 180; y < 220; ++y) {
+            const uint8_t* p = image.pixel(x, y);
+            red += p[0] > 200 && p[1] < 50 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 20);
+}
+
 }  // namespace

@@ -46,6 +46,10 @@ public:
     // copying them first.
     static bool saveRgb(const uint8_t* rgb, int width, int height, int pitch,
                         const std::string& path, ImageFormat format, int jpegQuality = 90);
+    // The size of the picture in the file at `path`, from its header for a PNG (no pixels are
+    // decoded), else by decoding it. False (logged) when it is no picture; the sizes are left
+    // untouched then.
+    static bool readSize(const std::string& path, int& width, int& height);
     // By the extension: ".jpg"/".jpeg" is JPEG, anything else PNG.
     static ImageFormat formatForPath(const std::string& path);
 };

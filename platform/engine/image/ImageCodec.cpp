@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <strings.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -77,6 +78,42 @@ bool ImageCodec::decodeBytes(const uint8_t* data, size_t size, Image& out) {
         logf("Image: cannot decode %zu bytes: %s", size, IMG_GetError());
         return false;
     }
+    return true;
+}
+
+bool ImageCodec::readSize(const std::string& path, int& width, int& height) {
+    // A PNG starts with its signature and then its IHDR chunk: length, type, width, height.
+    constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[24] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        logf("Image: cannot read %s", path.c_str());
+        return false;
+    }
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0 &&
+        std::memcmp(head + 12, "IHDR", 4) == 0) {
+        const auto bigEndian = [&head](int at) {
+            return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+                   (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
+        };
+        const uint32_t w = bigEndian(16);
+        const uint32_t h = bigEndian(20);
+        if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX) {
+            logf("Image: %s has no picture size", path.c_str());
+            return false;
+        }
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    }
+    Image image;
+    if (!decodeFile(path, image)) {
+        return false;
+    }
+    width = image.width;
+    height = image.height;
     return true;
 }
 

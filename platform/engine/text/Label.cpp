@@ -1,5 +1,7 @@
 #include "engine/text/Label.h"
 
+#include <algorithm>
+
 #include "engine/render/DrawColor.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/LabelTextureCache.h"
@@ -101,11 +103,32 @@ void Label::setLineHeight(float height) {
     relayout();
 }
 
+bool Label::mayReachSurface(const Renderer& renderer, const Transform& nodeToWorld) const {
+    // The ink may overhang the content box by the alignment of a line wider than it: the box
+    // is widened by the widest line and heightened by every line on each side.
+    float widest = 0;
+    for (const TextLayout::Line& line : layout_.lines) {
+        widest = std::max(widest, line.width);
+    }
+    const Size& size = getContentSize();
+    const float tall =
+        layout_.lineHeight * static_cast<float>(layout_.lines.size()) + layout_.fontHeight;
+    const Rect reach = nodeToWorld.applyToRect(
+        Rect(-widest, -tall, size.width + 2 * widest, size.height + 2 * tall));
+    const float scale = renderer.getDesignScale();
+    const Rect surface(0, 0, static_cast<float>(renderer.getWidthPixels()) / scale,
+                       static_cast<float>(renderer.getHeightPixels()) / scale);
+    return reach.intersectsRect(surface);
+}
+
 void Label::draw(Renderer& renderer, const Transform& nodeToWorld) {
     if (layout_.lines.empty() || getContentSize().width <= 0 || getContentSize().height <= 0) {
         return;
     }
     const float scale = renderer.getDesignScale();
+    if (!mayReachSurface(renderer, nodeToWorld)) {
+        return;  // its picture is made when it comes into view
+    }
     const Color4B node = drawColorOf(*this);
     const Color3B tint(static_cast<uint8_t>(textColor_.r * node.r / 255),
                        static_cast<uint8_t>(textColor_.g * node.g / 255),

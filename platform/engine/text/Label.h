@@ -11,8 +11,9 @@ namespace engine {
 
 // Text on screen, measured and drawn with the real font. The content size is the text's size
 // in design units (or the dimensions when set); the anchor defaults to the centre. The picture
-// is rendered at the device's pixel density on first draw and shared through the label
-// texture cache. Main thread.
+// is rendered at the device's pixel density when it is first drawn where it can be seen (a
+// label wholly outside the surface, such as one on a pager's later page, makes none), and
+// shared through the label texture cache. Main thread.
 //
 // Example:
 //   auto title = Label::createWithSystemFont("Занятия", "SegoeUI", 40);
@@ -65,6 +66,8 @@ protected:
 
 private:
     void relayout();
+    // False when no pixel of the text can fall on the renderer's surface.
+    bool mayReachSurface(const Renderer& renderer, const Transform& nodeToWorld) const;
 
     std::string text_;
     TextStyle style_;
