@@ -9,6 +9,7 @@
 
 #include "SceneTexts.h"
 #include "account/EmailBlockView.h"
+#include "api/ApiManager.h"
 #include "app/SceneManager.h"
 #include "app/TeacherBaseScene.h"
 #include "app/ZintraBasePopup.h"
@@ -382,8 +383,10 @@ void AtlasRunner::walkDirectPopups() {
     hooks_.runFrames(60);
     takePopup("popup-EmailBlockView", "EmailBlockView");
     closeTopPopup();
-    // Last: the update-required popup cannot be closed.
-    SceneManager::showMinVersionPopup("999");
+    // Last, as it cannot be closed: the update-required popup, as a course reply whose
+    // configuration asks for a newer version brings it.
+    ApiManager::getInstance()->teacherConfig.MinVersion = "99.0";
+    SceneManager::showMinVersionPopup(ApiManager::getInstance()->teacherConfig.MinVersion);
     hooks_.runFrames(60);
     takePopup("popup-TeacherBlockPopup", "TeacherBlockPopup", "Требуется обновление");
 }

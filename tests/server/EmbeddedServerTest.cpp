@@ -75,6 +75,24 @@ TEST_F(EmbeddedServerTest, StartsTheServerOnItsPortAndStopsItWhenDestroyed) {
     EXPECT_FALSE(server::EmbeddedServer::probe(port.port(), std::chrono::milliseconds(300)));
 }
 
+TEST_F(EmbeddedServerTest, PortZeroTakesAFreePortNamedByTheServersReadyLine) {
+    // Two at once: each gets a port of its own, never the other's.
+    server::EmbeddedServer first(config(0));
+    auto other = config(0);
+    other.dataDir = data_.file("other-app-data");
+    server::EmbeddedServer second(other);
+    std::string error;
+    ASSERT_TRUE(first.start(error)) << error;
+    ASSERT_TRUE(second.start(error)) << error;
+    EXPECT_TRUE(first.ownsProcess());
+    EXPECT_TRUE(second.ownsProcess());
+    EXPECT_NE(first.url(), "http://127.0.0.1:0");
+    EXPECT_NE(first.url(), second.url());
+    HttpClient http;
+    EXPECT_EQ(http.get(first.url() + "/api/teacher/get_lesson.php?id=12").status, 200);
+    EXPECT_EQ(http.get(second.url() + "/api/teacher/get_lesson.php?id=12").status, 200);
+}
+
 TEST_F(EmbeddedServerTest, ReusesAServerThatAlreadyRunsOnThePort) {
     LoopbackPort port;
     port.release();
