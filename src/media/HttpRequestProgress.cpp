@@ -21,9 +21,12 @@ namespace {
 
 constexpr int kMaxMoveAttempts = 3;
 
-// The worker thread and what it waits on. Only one worker exists at a time.
+// The worker thread and what it waits on. Only one worker exists at a time; it stays between
+// downloads, waiting for the next, because a new thread can wait a scheduler tick or more for
+// its first turn on a busy machine, where a waiting one is woken at once.
 struct WorkerControl {
     std::thread thread;
+    std::function<void()> task;  // the next download, for the worker to take
     std::mutex mutex;
     std::condition_variable wakeUp;
     bool wake = false;                  // resumeDownload: end a pause at once
@@ -36,10 +39,12 @@ struct WorkerControl {
     // leave a thread behind: a joinable thread destroyed ends the process with an abort.
     ~WorkerControl() { stopAndJoin(); }
 
+    // Ends the worker; a download it has not taken yet is dropped.
     void stopAndJoin() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             shutdown = true;
+            task = nullptr;
         }
         wakeUp.notify_all();
         if (thread.joinable()) {
@@ -47,11 +52,32 @@ struct WorkerControl {
         }
     }
 
-    // The worker hands over its outcome as its last act, so once the outcome is on the main
-    // thread this wait is at most a few instructions long.
-    void joinFinished() {
-        if (thread.joinable()) {
-            thread.join();
+    // Main thread, with no download running: `work` runs next on the worker (started when
+    // there is none).
+    void post(std::function<void()> work) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            task = std::move(work);
+            wake = false;
+            if (!thread.joinable()) {
+                thread = std::thread([this] { run(); });
+            }
+        }
+        wakeUp.notify_all();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            wakeUp.wait(lock, [this] { return shutdown || task; });
+            if (shutdown) {
+                return;
+            }
+            const std::function<void()> work = std::move(task);
+            task = nullptr;
+            lock.unlock();
+            work();
+            lock.lock();
         }
     }
 };
@@ -274,15 +300,10 @@ void HttpRequestProgress::saveDownloadQueue() {
 void HttpRequestProgress::startWorkerForHead() {
     _is_running = true;
     auto& c = control();
-    c.joinFinished();
-    {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        c.wake = false;
-    }
     const auto& head = request_queue.front();
     Job job{head.params.url,  head.params.file, head.tempPath,
             head.startOffset, c.generation,     headFailureStreak_};
-    c.thread = std::thread(&HttpRequestProgress::sendRequest_inner, std::move(job));
+    c.post([job = std::move(job)] { sendRequest_inner(job); });
 }
 
 void HttpRequestProgress::sendRequest_inner(Job job) {
@@ -355,7 +376,6 @@ void HttpRequestProgress::sendRequest_inner(Job job) {
 }
 
 void HttpRequestProgress::handleOutcome(const Job& job, Outcome outcome) {
-    control().joinFinished();  // no worker stays joinable while the queue is idle
     const bool failed = outcome == Outcome::CannotStart || outcome == Outcome::GaveUp;
     headFailureStreak_ = failed ? headFailureStreak_ + 1 : 0;
     switch (outcome) {
