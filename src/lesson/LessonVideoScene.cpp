@@ -7,6 +7,7 @@
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "engine/base/MainThread.h"
+#include "engine/storage/SettingsBatch.h"
 #include "engine/text/Label.h"
 #include "feedback/FeedbackView.h"
 #include "lesson/KnowledgeWordPopup.h"
@@ -515,6 +516,8 @@ void LessonVideoScene::startTraining() {
 }
 
 void LessonVideoScene::finishLesson() {
+    // The lesson's end and its results are stored together (see LessonTrainingScene).
+    engine::SettingsBatch batch;
     const int count = static_cast<int>(lesson.knowledges.size());
     LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, 0);
     LessonHelper::setKnowledgeIndex(courseKey, lessonId, count);

@@ -10,6 +10,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
+#include "engine/storage/SettingsBatch.h"
 #include "engine/text/Label.h"
 #include "mascot/RateUsRequest.h"
 #include "mascot/TalkLessonHelper.h"
@@ -240,8 +241,11 @@ void LessonEndView::repeatLesson(engine::Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED || isClosing()) {
         return;
     }
-    LessonHelper::setCurrentLessonID(courseKey, lessonId);
-    LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, 0);
+    {
+        engine::SettingsBatch batch;  // the lesson and its first knowledge together
+        LessonHelper::setCurrentLessonID(courseKey, lessonId);
+        LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, 0);
+    }
     SceneManager::replaceScene(SceneType::LessonVideoScene);
     close();
 }

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Scale9Sprite.h"
+#include "engine/storage/SettingsBatch.h"
 #include "engine/storage/SettingsStore.h"
 #include "feedback/AnalyticsHelper.h"
 #include "feedback/FeedbackView.h"
@@ -394,6 +395,9 @@ void LessonTrainingScene::trainingDoneAfterAutoreplay(bool noError) {
     if (finished || itemCounted || itemIndex >= itemCount()) {
         return;
     }
+    // The item's errors and index, and after the last item the knowledge's end and the
+    // results, are stored together: a kill leaves the run before this item or after it.
+    engine::SettingsBatch batch;
     itemCounted = true;
     if (progress) {
         if (mode == 0 || noError) {
@@ -427,6 +431,9 @@ void LessonTrainingScene::finishList() {
         return;
     }
     finished = true;
+    // The result is queued (its own file, written at once) before the batch commits the
+    // knowledge as passed: a kill between the two repeats the knowledge, never loses it.
+    engine::SettingsBatch batch;
     const int knowledgeCount = static_cast<int>(lesson.knowledges.size());
     int next = knowledgeIndex + 1;
     if (next < 0 || next >= knowledgeCount) {

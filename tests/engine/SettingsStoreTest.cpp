@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/SettingsBatch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -140,6 +141,39 @@ TEST_F(SettingsStoreTest, OnlyFlushedValuesReachTheFile) {
     EXPECT_EQ(store().getInt("kept"), 1);
     EXPECT_FALSE(store().hasKey("lost"));
     EXPECT_TRUE(std::filesystem::exists(dir_.file("settings.sqlite")));
+}
+
+TEST_F(SettingsStoreTest, FlushesInABatchReachTheFileTogetherWhenTheOutermostEnds) {
+    store().setInt("before", 1);
+    ASSERT_TRUE(store().flush());
+    {
+        engine::SettingsBatch outer;
+        store().setInt("index", 3);
+        EXPECT_TRUE(store().flush());
+        {
+            engine::SettingsBatch inner;
+            store().setInt("knowledge", 0);
+            EXPECT_TRUE(store().flush());
+        }
+        store().setBool("finished", true);
+        EXPECT_TRUE(store().flush());
+        EXPECT_EQ(store().getInt("index"), 3);  // reads see the batch at once
+        // A process that ends now (a kill) leaves none of the batch's changes.
+        SettingsStore& lost = reopened();
+        EXPECT_EQ(lost.getInt("before"), 1);
+        EXPECT_FALSE(lost.hasKey("index"));
+        EXPECT_FALSE(lost.hasKey("knowledge"));
+        lost.beginBatch();  // the batch the scope closes, on the reopened store
+        store().setInt("index", 3);
+        store().setInt("knowledge", 0);
+        store().setBool("finished", true);
+        store().flush();
+    }
+    SettingsStore& after = reopened();
+    EXPECT_EQ(after.getInt("index"), 3);
+    EXPECT_EQ(after.getInt("knowledge", -1), 0);
+    EXPECT_TRUE(after.getBool("finished"));
+    EXPECT_TRUE(after.endBatch());  // no batch open: nothing happens
 }
 
 TEST_F(SettingsStoreTest, WipeRemovesEveryKeyAtOnce) {

@@ -22,6 +22,8 @@ struct SettingsStore::Impl {
     SettingMap values;  // what reads see
     SettingMap staged;  // set since the last successful flush
     bool wipeStaged = false;
+    int batchDepth = 0;
+    bool flushAsked = false;  // in the open batch
 
     // Opens the file when it is not open yet; a store that opens late (after a failure) adds
     // the stored pairs under what was set in memory meanwhile, unless a wipe came between.
@@ -117,6 +119,10 @@ void SettingsStore::setString(const std::string& key, const std::string& value) 
 
 bool SettingsStore::flush() {
     ENGINE_ASSERT_MAIN_THREAD();
+    if (impl_->batchDepth > 0) {
+        impl_->flushAsked = true;
+        return true;
+    }
     if (impl_->staged.empty() && !impl_->wipeStaged) {
         return true;
     }
@@ -134,6 +140,20 @@ void SettingsStore::wipe() {
     impl_->staged.clear();
     impl_->wipeStaged = true;
     flush();
+}
+
+void SettingsStore::beginBatch() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ++impl_->batchDepth;
+}
+
+bool SettingsStore::endBatch() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (impl_->batchDepth == 0 || --impl_->batchDepth > 0 || !impl_->flushAsked) {
+        return true;
+    }
+    impl_->flushAsked = false;
+    return flush();
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {

@@ -38,8 +38,18 @@ public:
     // changes are then kept for the next flush.
     bool flush();
 
-    // Removes every key, in memory and in storage (committed at once).
+    // Removes every key, in memory and in storage (committed at once, or at the end of the
+    // open batch).
     void wipe();
+
+    // While a batch is open, `flush` only notes that it was asked for; closing the outermost
+    // batch commits once, so that several changes that belong together (the last item of a
+    // graded run with its results) are stored all or none, whatever moment a kill hits.
+    // Batches nest; `endBatch` without an open batch does nothing. `SettingsBatch` opens one
+    // for a scope.
+    void beginBatch();
+    // False when the commit of the outermost batch failed.
+    bool endBatch();
 
     bool hasKey(const std::string& key) const;
 
