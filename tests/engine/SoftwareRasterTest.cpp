@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -216,6 +217,115 @@ TEST(SoftwareRasterTest, EveryAlphaOverEveryTargetByteBlendsExactly) {
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A picture of pseudo-random colours; with `border`, its outer pixels are transparent and
+// the ones next to them half transparent. `opaque`: every pixel opaque.
+Image randomPicture(int w, int h, uint32_t seed, bool opaque) {
+    Image image(w, h);
+    for (size_t i = 0; i < image.rgba.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        image.rgba[i] = static_cast<uint8_t>(seed >> 16);
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+            uint8_t& a = image.pixel(x, y)[3];
+            a = opaque ? 255 : edge == 0 ? 0 : edge == 1 ? 128 : a;
+        }
+    }
+    return image;
+}
+
+size_t pixelCount(const engine::raster::PreparedPicture& picture) {
+    return picture.coverage.empty() ? picture.pixels.size() : picture.coverage.size();
+}
+
+// Premultiplied pixel `i` of a prepared picture, whichever way it is kept.
+uint32_t pixelAt(const engine::raster::PreparedPicture& picture, size_t i) {
+    if (picture.coverage.empty()) {
+        return picture.pixels[i];
+    }
+    const uint8_t straight[4] = {static_cast<uint8_t>(picture.color >> 16),
+                                 static_cast<uint8_t>(picture.color >> 8),
+                                 static_cast<uint8_t>(picture.color), picture.coverage[i]};
+    return reference(straight, {255, 255, 255, 255}, 0);
+}
+
+// Pixel (x, y) of `image` at dw × dh as a plain four-tap bilinear sum on premultiplied values,
+// sampled at pixel centres, weights in 1/256.
+uint32_t bilinearReference(const Image& image, int dw, int dh, int x, int y) {
+    struct Tap {
+        int i0, i1, w1;
+    };
+    auto tap = [](int i, int count, int size) {
+        const float s = std::clamp(
+            (static_cast<float>(i) + 0.5f) * static_cast<float>(size) / static_cast<float>(count) -
+                0.5f,
+            0.0f, static_cast<float>(size - 1));
+        const int i0 = static_cast<int>(s);
+        return Tap{i0, std::min(i0 + 1, size - 1), static_cast<int>(std::lround((s - i0) * 256))};
+    };
+    const Tap tx = tap(x, dw, image.width);
+    const Tap ty = tap(y, dh, image.height);
+    auto premultipliedChannel = [&](int px, int py, int k) {
+        const uint8_t* p = image.pixel(px, py);
+        return k == 3 ? static_cast<uint32_t>(p[3]) : div255(p[2 - k] * p[3]);  // b g r a
+    };
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t sum = premultipliedChannel(tx.i0, ty.i0, k) * (256 - tx.w1) * (256 - ty.w1) +
+                             premultipliedChannel(tx.i1, ty.i0, k) * tx.w1 * (256 - ty.w1) +
+                             premultipliedChannel(tx.i0, ty.i1, k) * (256 - tx.w1) * ty.w1 +
+                             premultipliedChannel(tx.i1, ty.i1, k) * tx.w1 * ty.w1;
+        out |= ((sum + 32768) >> 16) << (8 * k);
+    }
+    return out;
+}
+
+TEST(SoftwareRasterTest, ScaledPicturesEqualThePlainBilinearAndNearestSums) {
+    struct Case {
+        int sw, sh, dw, dh;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {1, 1, 5, 3, false},       {1, 1, 4, 4, true},       {3, 1, 7, 2, false},
+        {2, 2, 1, 1, true},        {5, 7, 13, 3, false},     {37, 11, 8, 29, false},
+        {1, 9, 4, 9, false},       {9, 1, 9, 5, true},       {64, 36, 270, 152, true},
+        {64, 36, 270, 152, false}, {101, 77, 33, 19, false}, {4, 4, 5, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " at " +
+                     std::to_string(c.dw) + "x" + std::to_string(c.dh) +
+                     (c.opaque ? " opaque" : ""));
+        const Image image =
+            randomPicture(c.sw, c.sh, static_cast<uint32_t>(c.sw * 31 + c.dh), c.opaque);
+        const auto linear = engine::raster::prepare(image, {0, 0, c.sw, c.sh}, c.dw, c.dh, true);
+        const auto nearest = engine::raster::prepare(image, {0, 0, c.sw, c.sh}, c.dw, c.dh, false);
+        ASSERT_EQ(pixelCount(linear), static_cast<size_t>(c.dw) * c.dh);
+        ASSERT_EQ(pixelCount(nearest), static_cast<size_t>(c.dw) * c.dh);
+        int wrongLinear = 0;
+        int wrongNearest = 0;
+        for (int y = 0; y < c.dh; ++y) {
+            for (int x = 0; x < c.dw; ++x) {
+                const size_t i = static_cast<size_t>(y) * c.dw + x;
+                wrongLinear += pixelAt(linear, i) != bilinearReference(image, c.dw, c.dh, x, y);
+                const int sx = std::min(c.sw - 1, x * c.sw / c.dw);
+                const int sy = std::min(c.sh - 1, y * c.sh / c.dh);
+                wrongNearest +=
+                    pixelAt(nearest, i) != reference(image.pixel(sx, sy), {255, 255, 255, 255}, 0);
+            }
+        }
+        EXPECT_EQ(wrongLinear, 0);
+        EXPECT_EQ(wrongNearest, 0);
+        // An opaque picture is one opaque run a row at any size.
+        EXPECT_EQ(linear.allOpaque, c.opaque);
+        if (c.opaque) {
+            ASSERT_EQ(linear.runs.size(), static_cast<size_t>(c.dh));
+            EXPECT_EQ(linear.runs[0].length, c.dw);
+            EXPECT_TRUE(linear.runs[0].opaque);
+        }
     }
 }
 

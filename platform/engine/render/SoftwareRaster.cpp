@@ -167,6 +167,7 @@ void blendCoverageTinted(uint32_t* dst, const uint8_t* coverage, int count, uint
 // has the same straight colour (text, a one-colour shape).
 struct Region {
     std::vector<uint32_t> pixels;
+    bool opaque = true;
     bool oneColour = true;
     uint32_t colour = 0;  // 0xFFRRGGBB, when oneColour and any pixel is visible
 };
@@ -181,6 +182,7 @@ Region premultipliedRegion(const Image& image, const PixelRect& source) {
         uint32_t* row = region.pixels.data() + static_cast<size_t>(y) * source.w;
         for (int x = 0; x < source.w; ++x, in += 4) {
             const uint32_t a = in[3];
+            region.opaque = region.opaque && a == 255;
             if (a == 0) {
                 row[x] = 0;
                 continue;
@@ -201,57 +203,133 @@ float sampleAt(int i, int count, int size) {
            0.5f;
 }
 
+// Source pixel `i0` and its neighbour `i1` of target pixel i, and the weight of `i1` in 1/256.
+struct Tap {
+    int i0, i1;
+    uint32_t w1;
+};
+
+std::vector<Tap> taps(int count, int size) {
+    std::vector<Tap> t(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float s = std::clamp(sampleAt(i, count, size), 0.0f, static_cast<float>(size - 1));
+        const int i0 = static_cast<int>(s);
+        const int i1 = std::min(i0 + 1, size - 1);
+        t[static_cast<size_t>(i)] = {i0, i1, static_cast<uint32_t>(std::lround((s - i0) * 256))};
+    }
+    return t;
+}
+
+// One source row filtered across: for each target pixel, the four channels (in the bytes'
+// order) of p[i0]·(256 − w1) + p[i1]·w1, exact in 16 bits (at most 255·256).
+void filterRow(const uint32_t* src, const std::vector<Tap>& xs, uint16_t* out) {
+    for (const Tap& t : xs) {
+        const uint32_t p = src[t.i0];
+        const uint32_t q = src[t.i1];
+        const uint32_t w0 = 256 - t.w1;
+        const uint32_t rb = (p & 0x00FF00FFu) * w0 + (q & 0x00FF00FFu) * t.w1;
+        const uint32_t ag = ((p >> 8) & 0x00FF00FFu) * w0 + ((q >> 8) & 0x00FF00FFu) * t.w1;
+        out[0] = static_cast<uint16_t>(rb);
+        out[1] = static_cast<uint16_t>(ag);
+        out[2] = static_cast<uint16_t>(rb >> 16);
+        out[3] = static_cast<uint16_t>(ag >> 16);
+        out += 4;
+    }
+}
+
+#if defined(__SSE2__)
+// The full 32-bit products h·w of the low or high four 16-bit lanes.
+inline __m128i products(__m128i h, __m128i w, bool high) {
+    const __m128i lo = _mm_mullo_epi16(h, w);
+    const __m128i hi = _mm_mulhi_epu16(h, w);
+    return high ? _mm_unpackhi_epi16(lo, hi) : _mm_unpacklo_epi16(lo, hi);
+}
+
+// Eight channels of (h0·w0 + h1·w1 + 32768) >> 16, as 16-bit lanes.
+inline __m128i mixFiltered(const uint16_t* h0, const uint16_t* h1, __m128i w0, __m128i w1) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1));
+    const __m128i round = _mm_set1_epi32(32768);
+    auto half = [&](bool high) {
+        return _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(products(a, w0, high), products(b, w1, high)), round), 16);
+    };
+    return _mm_packs_epi32(half(false), half(true));
+}
+#endif
+
+// Two filtered rows mixed down into target pixels: (h0·(256 − w1) + h1·w1 + 32768) >> 16 per
+// channel, which is the four-tap bilinear sum of the two rows' pixels.
+void mixRows(const uint16_t* h0, const uint16_t* h1, uint32_t w1, uint32_t* out, int count) {
+    const uint32_t w0 = 256 - w1;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i v0 = _mm_set1_epi16(static_cast<int16_t>(w0));
+    const __m128i v1 = _mm_set1_epi16(static_cast<int16_t>(w1));
+    for (; x + 4 <= count; x += 4) {
+        const size_t i = 4 * static_cast<size_t>(x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(mixFiltered(h0 + i, h1 + i, v0, v1),
+                                          mixFiltered(h0 + i + 8, h1 + i + 8, v0, v1)));
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t p = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const size_t i = 4 * static_cast<size_t>(x) + k;
+            p |= ((h0[i] * w0 + h1[i] * w1 + 32768) >> 16) << (8 * k);
+        }
+        out[x] = p;
+    }
+}
+
+// `src` (sw × sh premultiplied pixels) at dw × dh: by nearest pixel, or bilinear, on
+// premultiplied values with weights in 1/256, in two passes: each source row needed is
+// filtered across once, into 16 bits a channel without rounding, and two such rows are mixed
+// into each target row. The sum is the same as four taps weighed at once.
 std::vector<uint32_t> resample(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh,
                                bool linear) {
     std::vector<uint32_t> out(static_cast<size_t>(dw) * dh);
     if (!linear) {
+        std::vector<int> columns(static_cast<size_t>(dw));
+        for (int x = 0; x < dw; ++x) {
+            columns[static_cast<size_t>(x)] =
+                std::min(sw - 1, static_cast<int>(static_cast<int64_t>(x) * sw / dw));
+        }
         for (int y = 0; y < dh; ++y) {
             const int sy = std::min(sh - 1, static_cast<int>(static_cast<int64_t>(y) * sh / dh));
+            const uint32_t* in = src.data() + static_cast<size_t>(sy) * sw;
+            uint32_t* row = out.data() + static_cast<size_t>(y) * dw;
             for (int x = 0; x < dw; ++x) {
-                const int sx =
-                    std::min(sw - 1, static_cast<int>(static_cast<int64_t>(x) * sw / dw));
-                out[static_cast<size_t>(y) * dw + x] = src[static_cast<size_t>(sy) * sw + sx];
+                row[x] = in[columns[static_cast<size_t>(x)]];
             }
         }
         return out;
     }
-    struct Tap {
-        int i0, i1;
-        uint32_t w1;  // weight of i1 in 1/256
-    };
-    auto taps = [](int count, int size) {
-        std::vector<Tap> t(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const float s =
-                std::clamp(sampleAt(i, count, size), 0.0f, static_cast<float>(size - 1));
-            const int i0 = static_cast<int>(s);
-            const int i1 = std::min(i0 + 1, size - 1);
-            t[static_cast<size_t>(i)] = {i0, i1,
-                                         static_cast<uint32_t>(std::lround((s - i0) * 256))};
-        }
-        return t;
-    };
     const std::vector<Tap> xs = taps(dw, sw);
     const std::vector<Tap> ys = taps(dh, sh);
-    for (int y = 0; y < dh; ++y) {
-        const Tap& ty = ys[static_cast<size_t>(y)];
-        const uint32_t* r0 = src.data() + static_cast<size_t>(ty.i0) * sw;
-        const uint32_t* r1 = src.data() + static_cast<size_t>(ty.i1) * sw;
-        for (int x = 0; x < dw; ++x) {
-            const Tap& tx = xs[static_cast<size_t>(x)];
-            const uint32_t p[4] = {r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1]};
-            const uint32_t w[4] = {(256 - tx.w1) * (256 - ty.w1), tx.w1 * (256 - ty.w1),
-                                   (256 - tx.w1) * ty.w1, tx.w1 * ty.w1};
-            uint32_t result = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 0;
-                for (int k = 0; k < 4; ++k) {
-                    sum += ((p[k] >> shift) & 0xFF) * w[k];
-                }
-                result |= ((sum + 32768) >> 16) << shift;
+    // The two source rows last filtered, and which rows they are.
+    std::vector<uint16_t> filtered[2];
+    int held[2] = {-1, -1};
+    for (std::vector<uint16_t>& f : filtered) {
+        f.resize(4 * static_cast<size_t>(dw));
+    }
+    auto rowFiltered = [&](int sy, int keep) -> const uint16_t* {
+        for (int k = 0; k < 2; ++k) {
+            if (held[k] == sy) {
+                return filtered[k].data();
             }
-            out[static_cast<size_t>(y) * dw + x] = result;
         }
+        const int slot = held[0] == keep ? 1 : 0;
+        filterRow(src.data() + static_cast<size_t>(sy) * sw, xs, filtered[slot].data());
+        held[slot] = sy;
+        return filtered[slot].data();
+    };
+    for (int y = 0; y < dh; ++y) {
+        const Tap& t = ys[static_cast<size_t>(y)];
+        const uint16_t* h0 = rowFiltered(t.i0, t.i1);
+        const uint16_t* h1 = rowFiltered(t.i1, t.i0);
+        mixRows(h0, h1, t.w1, out.data() + static_cast<size_t>(y) * dw, dw);
     }
     return out;
 }
@@ -309,9 +387,18 @@ bool findRowRuns(PreparedPicture& picture, const uint8_t* alpha) {
     return opaque;
 }
 
-void findRuns(PreparedPicture& picture) {
+// `opaque`: the picture is known to be opaque throughout (made from opaque pixels), so every
+// row is one opaque run without looking (a video picture, a photo).
+void findRuns(PreparedPicture& picture, bool opaque) {
     picture.rowRuns.assign(static_cast<size_t>(picture.height) + 1, 0);
     picture.allOpaque = true;
+    if (opaque) {
+        picture.runs.assign(static_cast<size_t>(picture.height), {0, picture.width, true});
+        for (int y = 0; y <= picture.height; ++y) {
+            picture.rowRuns[static_cast<size_t>(y)] = y;
+        }
+        return;
+    }
     std::vector<uint8_t> alpha(picture.coverage.empty() ? static_cast<size_t>(picture.width) : 0);
     for (int y = 0; y < picture.height; ++y) {
         picture.rowRuns[static_cast<size_t>(y)] = static_cast<int>(picture.runs.size());
@@ -385,7 +472,7 @@ PreparedPicture prepare(const Image& image, const PixelRect& source, int width, 
     } else {
         picture.pixels = resample(pixels, inside.w, inside.h, width, height, linear);
     }
-    findRuns(picture);
+    findRuns(picture, region.opaque);
     return picture;
 }
 
