@@ -10,9 +10,8 @@
 //
 // Example:
 //   AtlasContactSheet sheet({"phone", "tablet"});
-//   sheet.add({"screens", "15-LessonVideoScene", {"atlas/phone/15-LessonVideoScene.png",
-//                                                 "atlas/tablet/15-LessonVideoScene.png"}});
-//   sheet.save("atlas/atlas.png");
+//   sheet.add({"screens", "15-LessonVideoScene", {phoneShot, tabletShot}});
+//   sheet.save(sheetPath);
 class AtlasContactSheet {
 public:
     struct Cell {

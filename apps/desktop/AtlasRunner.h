@@ -10,8 +10,8 @@
 // One device's part of the screen atlas (`zintra --atlas DIR`): from a fresh start against a
 // server with the seeded staff account, walks the app as a learner meets it and takes a
 // picture of every screen, popup, training card kind and lesson-card state into its folder
-// ("15-LessonVideoScene.png", "popup-InfoView.png", "card-zintras.png",
-// "lesson-card-locked.png"), then writes "atlas.tsv" there: one line per entry, in the order
+// (named like 15-LessonVideoScene, popup-InfoView, card-zintras and lesson-card-locked, each
+// a PNG), then writes "atlas.tsv" there: one line per entry, in the order
 // taken, "group<TAB>name<TAB>ok|missing<TAB>note".
 //
 // The screens it must show come from what is registered with the shell
