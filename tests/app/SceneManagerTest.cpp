@@ -107,6 +107,21 @@ TEST_F(SceneManagerTest, MissingScreenLeavesTheContentEmptyAndTheLocksAsTheyWere
     }
 }
 
+TEST_F(SceneManagerTest, RegisteredTypesAreListedInOrderAndAnEmptyCreatorRemovesOne) {
+    EXPECT_TRUE(SceneManager::registeredSceneTypes().empty());
+    registerProbeScene(SceneType::LessonList);
+    registerProbeScene(SceneType::MainIntroView);
+    registerProbeScene(SceneType::FeedbackView);
+    EXPECT_EQ(SceneManager::registeredSceneTypes(),
+              (std::vector<SceneType>{SceneType::MainIntroView, SceneType::LessonList,
+                                      SceneType::FeedbackView}));
+    SceneManager::registerSceneCreator(SceneType::LessonList, nullptr);
+    EXPECT_EQ(SceneManager::registeredSceneTypes(),
+              (std::vector<SceneType>{SceneType::MainIntroView, SceneType::FeedbackView}));
+    EXPECT_STREQ(sceneTypeName(SceneType::LessonVideoScene), "LessonVideoScene");
+    EXPECT_STREQ(sceneTypeName(static_cast<SceneType>(11)), "SceneType ?");
+}
+
 TEST_F(SceneManagerTest, SwitchingMarksTheTabRemembersAndUnlocks) {
     registerAllProbes();
     buildBaseScene();
