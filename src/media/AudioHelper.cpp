@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
 #include "media/AudioPlayer.h"
+#include "media/HtmlReply.h"
 #include "media/LessonDownloader.h"
 
 void AudioHelper::playSound(int lessonId, const std::string& url, std::function<void()> onDone) {
@@ -23,6 +24,11 @@ void AudioHelper::playSound(int lessonId, const std::string& url, std::function<
     request->callback = [lessonId, url, onDone](const engine::HttpResponse& response) {
         if (!response.succeed || response.responseCode != 200) {
             return;
+        }
+        if (isHtmlContentType(response.contentType.c_str())) {
+            engine::logf("sound %s answered with an HTML page; not stored",
+                         engine::redactUrl(url).c_str());
+            return;  // an error page of the server or a proxy, never the sound
         }
         auto* downloader = LessonDownloader::getInstance();
         downloader->saveContent(lessonId, url,

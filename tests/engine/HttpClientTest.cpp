@@ -301,6 +301,7 @@ TEST_F(HttpClientTest, BinaryBodiesArriveByteExactBothWays) {
 
     EXPECT_TRUE(echoed->response.succeed) << echoed->response.errorBuffer;
     EXPECT_EQ(echoed->response.responseCode, 200);
+    EXPECT_EQ(echoed->response.contentType, "application/octet-stream");
     EXPECT_TRUE(echoed->response.data == upload);
     EXPECT_EQ(echoed->request, post.get());
     ASSERT_EQ(downloaded->response.data.size(), 256u);

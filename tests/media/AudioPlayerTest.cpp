@@ -164,6 +164,16 @@ TEST_F(AudioPlayerTest, PlaySoundFetchesStoresAndPlaysButIgnoresAFailedFetch) {
     EXPECT_FALSE(missingDone);
     EXPECT_EQ(cache->getContentFullPath(9, server.url("/missing.m4a")), "");
     EXPECT_TRUE(scripted.callsNamed("createWithFile").empty());
+
+    // An HTML page served with 200 in place of the sound is neither stored nor played.
+    server.addFile("/page.m4a", bytes(300), FakeMediaServer::Behaviour::HtmlPage);
+    bool pageDone = false;
+    auto pageToken = std::make_shared<int>(0);
+    AudioHelper::playSound(9, server.url("/page.m4a"), [&pageDone, pageToken] { pageDone = true; });
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return pageToken.use_count() == 1; }));
+    EXPECT_FALSE(pageDone);
+    EXPECT_EQ(cache->getContentFullPath(9, server.url("/page.m4a")), "");
+    EXPECT_TRUE(scripted.callsNamed("createWithFile").empty());
 }
 
 }  // namespace

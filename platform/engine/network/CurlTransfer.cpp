@@ -105,6 +105,10 @@ HttpResponse CurlTransfer::finish(CURLcode result) {
         response.errorBuffer = "cannot create a transfer";
     } else {
         curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.responseCode);
+        char* type = nullptr;
+        if (curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+            response.contentType = type;
+        }
         if (tooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
             response.errorBuffer = "reply larger than " + std::to_string(maxReplyBytes_) + " bytes";
             received_.clear();

@@ -34,6 +34,7 @@ struct HttpResponse {
     bool succeed = false;
     long responseCode = 0;    // 0 when no HTTP reply arrived
     std::vector<char> data;   // the body as received, byte for byte
+    std::string contentType;  // the reply's Content-Type as sent; empty when it had none
     std::string errorBuffer;  // why it failed; empty on success
     HttpRequestPtr request;
 };
