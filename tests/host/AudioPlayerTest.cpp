@@ -56,6 +56,7 @@ protected:
 TEST_F(AudioPlayerTest, PlaysToTheEndAndReportsItOnce) {
     const std::string tone = host_testing::makeTestSound(dir_.path(), 0.5);
     ASSERT_FALSE(tone.empty());
+    const size_t pipelines = engine::MediaPipeline::livePipelines();
     host_->createWithFile(11, tone);
     host_->play(11);
     ASSERT_TRUE(waitUntilPlaying(11));
@@ -66,7 +67,9 @@ TEST_F(AudioPlayerTest, PlaysToTheEndAndReportsItOnce) {
     host_testing::advanceEngine(0.4);
     ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !core_.received.empty(); }));
     EXPECT_EQ(core_.received, (std::vector<std::string>{ended(11)}));
+    EXPECT_EQ(engine::MediaPipeline::livePipelines(), pipelines + 1);
     host_->dealloc(11);
+    EXPECT_EQ(engine::MediaPipeline::livePipelines(), pipelines);
 }
 
 TEST_F(AudioPlayerTest, RateStartTimeAndLoopReachThePipeline) {
@@ -95,6 +98,7 @@ TEST_F(AudioPlayerTest, RateStartTimeAndLoopReachThePipeline) {
 TEST_F(AudioPlayerTest, NoEndEventFollowsDealloc) {
     const std::string tone = host_testing::makeTestSound(dir_.path(), 0.3);
     ASSERT_FALSE(tone.empty());
+    const size_t pipelines = engine::MediaPipeline::livePipelines();
     host_->createWithFile(31, tone);
     host_->createWithFile(32, tone);
     host_->play(31);
@@ -109,6 +113,12 @@ TEST_F(AudioPlayerTest, NoEndEventFollowsDealloc) {
     engine::runPendingMainThreadTasks();
     EXPECT_EQ(core_.received, (std::vector<std::string>{ended(32)}));
     EXPECT_EQ(host_->audioPlayers().count(), 1u);
+    EXPECT_EQ(engine::MediaPipeline::livePipelines(), pipelines + 1);
+
+    // A player still there when the host goes (the app quitting during a sound) goes with it.
+    host_.reset();
+    engine::runPendingMainThreadTasks();
+    EXPECT_EQ(engine::MediaPipeline::livePipelines(), pipelines);
 }
 
 // A sound that cannot be played: an error line, no end event, and the player can be released.

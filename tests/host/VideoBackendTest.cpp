@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/video/MediaPipeline.h"
 #include "engine/video/PlaybackClock.h"
 #include "engine/video/VideoBackend.h"
 #include "support/TempDir.h"
@@ -212,6 +214,73 @@ TEST_F(VideoBackendTest, BadSourcesLogAnErrorAndReportFailedOnly) {
         EXPECT_FALSE(log.containsFragment("secret"));
     }
     backend_.reset();
+}
+
+// However a video ends, its pipeline is freed with it: nothing of a played source (its
+// elements, decoder threads or picture buffers) stays behind once it is closed.
+TEST_F(VideoBackendTest, EveryPipelineIsFreedOnceItsSourceIsClosed) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 1.0);
+    ASSERT_FALSE(clip.empty());
+    const std::string notMedia = dir_.file("notes.mp4");
+    {
+        FILE* file = fopen(notMedia.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs("this is not a video at all\n", file);
+        fclose(file);
+    }
+    const size_t before = engine::MediaPipeline::livePipelines();
+    const struct {
+        const char* name;
+        std::function<void(engine::VideoBackend&)> run;
+    } cases[] = {
+        {"prepared, never played", [](engine::VideoBackend&) {}},
+        {"played to the end",
+         [this](engine::VideoBackend& video) {
+             video.play();
+             ASSERT_TRUE(waitFor(VideoEvent::Playing));
+             host_testing::advanceEngine(1.5);
+             ASSERT_TRUE(waitFor(VideoEvent::Completed));
+         }},
+        {"paused, sought and stopped while playing",
+         [this](engine::VideoBackend& video) {
+             video.play();
+             ASSERT_TRUE(waitFor(VideoEvent::Playing));
+             host_testing::advanceEngine(0.3);
+             video.pause();
+             video.seekTo(600);
+             video.resume();
+             ASSERT_TRUE(waitFor(VideoEvent::Playing));
+             video.stop();
+             ASSERT_TRUE(waitFor(VideoEvent::Stopped));
+         }},
+        {"replaced by another source while playing",
+         [&](engine::VideoBackend& video) {
+             video.play();
+             ASSERT_TRUE(waitFor(VideoEvent::Playing));
+             video.setFileName(clip);
+             EXPECT_EQ(engine::MediaPipeline::livePipelines(), before + 1);
+         }},
+        {"a source that fails",
+         [&](engine::VideoBackend& video) {
+             engine::LogCapture log;
+             video.setFileName(notMedia);
+             video.play();
+             EXPECT_TRUE(testing_support::runMainThreadUntil(
+                 [&] { return log.containsFragment("video: cannot play"); }));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        backend_ = engine::createVideoBackend();
+        backend_->setEventListener([this](VideoEvent event) { events_.push_back(event); });
+        backend_->setFileName(clip);
+        EXPECT_EQ(engine::MediaPipeline::livePipelines(), before + 1);
+        c.run(*backend_);
+        backend_.reset();
+        engine::runPendingMainThreadTasks();
+        EXPECT_EQ(engine::MediaPipeline::livePipelines(), before);
+    }
 }
 
 // A headless run moves the clock a frame at a time as fast as it can; waiting between frames

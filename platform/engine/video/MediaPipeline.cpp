@@ -178,6 +178,13 @@ GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
+// Pipelines made by `open` and not yet finalized (the last reference may go on any thread).
+std::atomic<size_t> livePipelineCount{0};
+
+void onPipelineFinalized(gpointer, GObject*) {
+    --livePipelineCount;
+}
+
 // Every opened video source, for the headless frame loop's wait (main thread only).
 std::vector<std::weak_ptr<MediaPipeline::Core>>& liveVideos() {
     static auto* videos = new std::vector<std::weak_ptr<MediaPipeline::Core>>();
@@ -417,6 +424,9 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
         default:
             break;
     }
+    // A sync handler that drops a message owns it; a message kept alive would hold its source
+    // element, and through it the whole pipeline with its decoders and buffers.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -472,6 +482,8 @@ void MediaPipeline::open(const std::string& source) {
         return;
     }
     core->pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
+    ++livePipelineCount;
+    g_object_weak_ref(G_OBJECT(playbin), onPipelineFinalized, nullptr);
 
     std::string uri = source;
     if (!isUrl(source)) {
@@ -568,6 +580,10 @@ void MediaPipeline::forEachAwaitedVideo(Visit visit) {
             visit(*core);
         }
     }
+}
+
+size_t MediaPipeline::livePipelines() {
+    return livePipelineCount;
 }
 
 uint64_t MediaPipeline::videoProgress() {

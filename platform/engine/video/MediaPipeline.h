@@ -76,6 +76,10 @@ public:
     static uint64_t videoProgress();
     static void waitForVideoProgress(uint64_t since, std::chrono::microseconds limit);
 
+    // GStreamer pipelines made by any MediaPipeline that are not yet freed: a closed or
+    // destroyed pipeline is freed at once, with its elements, threads and buffers. Any thread.
+    static size_t livePipelines();
+
     struct Core;  // internal: one opened source
 
 private:
