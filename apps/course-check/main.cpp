@@ -23,6 +23,7 @@
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/MemoryPolicy.h"
 #include "engine/network/HttpClient.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
@@ -125,6 +126,7 @@ int check(const std::string& baseUrl, const ScratchFolder& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::applyMemoryPolicy();
     std::string server;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {

@@ -7,8 +7,10 @@
 
 #include "DesktopApp.h"
 #include "DesktopOptions.h"
+#include "engine/base/MemoryPolicy.h"
 
 int main(int argc, char** argv) {
+    engine::applyMemoryPolicy();
     std::string error;
     auto options = DesktopOptions::parse(argc, argv, error);
     if (!options) {
