@@ -86,7 +86,7 @@ std::string pathSteps(const FaultCase& c, const std::string& shot) {
     if (c.where == Where::Video) {
         steps += failureSteps(c, kNoNetwork, shot, kVideoRetry);
     }
-    steps += "wait 4\nexpect \"Hello!\"\nexpect \"Hi!\"\n";
+    steps += "wait \"Hi!\"\nexpect \"Hello!\"\n";
     if (c.where == Where::Word) {
         steps += "tap \"Hello!\"\n" + failureSteps(c, kNoNetwork, shot, kPopupRetry) +
                  "wait \"Замедленно\"\nexpect \"hello\"\nback\nwait 1\n";

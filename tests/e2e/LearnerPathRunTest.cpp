@@ -15,9 +15,8 @@ namespace {
 // purpose in the last knowledge, which is graded, the results popup with its grade, and
 // "Следующий урок" to the next lesson's video.
 std::string pathSteps(const std::string& device) {
-    return openFirstLessonSteps() + R"(wait 4
+    return openFirstLessonSteps() + R"(wait "Hi!"
 expect "Hello!"
-expect "Hi!"
 )" + firstLessonToResultsSteps(laterKnowledgeTaps(device)) +
            R"(tap "Следующий урок"
 wait "Урок 2: Как тебя зовут?"

@@ -45,9 +45,8 @@ std::string videoTap(const std::string& device) {
 // played from its stored copy, goes to `videoShot`.
 std::string offlineSteps(const std::string& device, const std::string& replayShot,
                          const std::string& videoShot) {
-    return openFirstLessonSteps() + R"(wait 4
+    return openFirstLessonSteps() + R"(wait "Hi!"
 expect "Hello!"
-expect "Hi!"
 wait 6
 wait offline
 )" + videoTap(device) +
