@@ -434,6 +434,17 @@ void deleteBusToken(gpointer data) {
     delete static_cast<BusToken*>(data);
 }
 
+// Decoding threads of each software decoder: the lesson videos are small, and a decoder left to
+// choose starts one per core, each with its own copies of the pictures it works on.
+constexpr int kDecoderThreads = 2;
+
+// Called for every element the playbin adds, at any depth, on the thread that adds it.
+void onElementSetup(GstElement*, GstElement* element, gpointer) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads") != nullptr) {
+        g_object_set(element, "max-threads", kDecoderThreads, nullptr);
+    }
+}
+
 GstElement* makeElement(const char* factory) {
     return gst_element_factory_make(factory, nullptr);
 }
@@ -492,15 +503,18 @@ void MediaPipeline::open(const std::string& source) {
         g_free(fileUri);
     }
     g_object_set(playbin, "uri", uri.c_str(), nullptr);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    // Only what playback uses: no software volume (nothing sets one, and the volume element the
+    // play sink adds for it outlives the pipeline), subtitles, deinterlacing or colour balance.
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags",
+                            kind_ == Kind::Audio ? "audio" : "video+audio");
 
     const bool silent = PlaybackClock::usesEngineClock();
     if (silent) {
         gst_pipeline_use_clock(GST_PIPELINE(playbin), internal::engineGstClock());
         g_object_set(playbin, "audio-sink", makeSilentSink(), nullptr);
     }
-    if (kind_ == Kind::Audio) {
-        gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
-    } else if (GstElement* sink = makeElement("appsink")) {
+    if (GstElement* sink = kind_ == Kind::Video ? makeElement("appsink") : nullptr) {
         GstCaps* caps = gst_caps_from_string("video/x-raw,format=RGBA");
         g_object_set(sink, "caps", caps, "sync", TRUE, nullptr);
         gst_caps_unref(caps);
