@@ -1,8 +1,10 @@
 #include "DesktopApp.h"
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -364,6 +366,8 @@ int DesktopApp::run() {
     director.setDeviceProfile(options_.device);
     director.setDesignWidth(engine::Director::kDefaultDesignWidth);
     if (options_.atlasChild) {
+        // A device's walk ends with the atlas that started it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         char folder[] = "/tmp/zintra-atlas-XXXXXX";
         if (!mkdtemp(folder)) {
             engine::log("zintra: cannot make a data folder for the atlas");
