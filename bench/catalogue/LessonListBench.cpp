@@ -5,7 +5,13 @@
 // in full: the renderer redraws only what changed, so a frame in which nothing changed would
 // draw nothing; the baseline makes it forget the previous frame first, and draws the unchanged
 // list with every cache warm.
+// render_screen_steady: that steady frame of the lesson list drawn in full, against one copy
+// of a whole cached frame, the floor of any frame drawn whole.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "../api/CourseDocument.h"
 #include "CatalogueShell.h"
@@ -104,8 +110,29 @@ void lesson_list_scroll_frame_ours(benchmark::State& state) {
     shell.touches().touchEnded(0, finger);
 }
 
+void render_screen_steady_ours(benchmark::State& state) {
+    steadyFrame(state);
+}
+
+// One full-screen copy of a cached frame: the phone's 1080 × 1920 pixels copied as they are.
+void render_screen_steady_baseline(benchmark::State& state) {
+    constexpr size_t kPixels = size_t{1080} * 1920;
+    std::vector<uint32_t> cached(kPixels);
+    for (size_t i = 0; i < kPixels; ++i) {
+        cached[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    }
+    std::vector<uint32_t> surface(kPixels);
+    for (auto _ : state) {
+        std::memcpy(surface.data(), cached.data(), kPixels * 4);
+        benchmark::DoNotOptimize(surface.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(render_screen_steady_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(render_screen_steady_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(lesson_list_open_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(lesson_list_open_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(lesson_list_scroll_frame_baseline)->Unit(benchmark::kMillisecond);
