@@ -329,6 +329,48 @@ TEST(SoftwareRasterTest, ScaledPicturesEqualThePlainBilinearAndNearestSums) {
     }
 }
 
+TEST(SoftwareRasterTest, ScalingAPreparedPictureEqualsPreparingItsSourceAtThatSize) {
+    Image oneColour = testPicture(30, 7, false);
+    Image uniform(6, 6);
+    for (size_t i = 0; i < uniform.rgba.size(); ++i) {
+        uniform.rgba[i] = i % 4 == 3 ? 200 : 90;
+    }
+    struct Case {
+        const char* name;
+        const Image* image;
+        PixelRect source;
+        int width, height;
+    };
+    const Image opaque = randomPicture(20, 10, 7, true);
+    const Image bordered = randomPicture(20, 10, 9, false);
+    const Case cases[] = {
+        {"one colour up", &oneColour, {0, 0, 30, 7}, 61, 15},
+        {"one colour down", &oneColour, {0, 0, 30, 7}, 11, 3},
+        {"uniform", &uniform, {0, 0, 6, 6}, 250, 3},
+        {"opaque", &opaque, {0, 0, 20, 10}, 33, 17},
+        {"bordered, part of it", &bordered, {3, 2, 12, 7}, 25, 5},
+        {"source past the edge", &bordered, {10, 5, 20, 10}, 9, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool linear : {true, false}) {
+            const PixelRect inside = c.source.intersect({0, 0, c.image->width, c.image->height});
+            const auto own = engine::raster::prepare(*c.image, inside, inside.w, inside.h, linear);
+            const auto scaled = engine::raster::scale(own, c.width, c.height, linear);
+            const auto direct =
+                engine::raster::prepare(*c.image, c.source, c.width, c.height, linear);
+            ASSERT_EQ(pixelCount(scaled), pixelCount(direct));
+            int wrong = 0;
+            for (size_t i = 0; i < pixelCount(direct); ++i) {
+                wrong += pixelAt(scaled, i) != pixelAt(direct, i) ? 1 : 0;
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(scaled.runs.size(), direct.runs.size());
+            EXPECT_EQ(scaled.allOpaque, direct.allOpaque);
+        }
+    }
+}
+
 TEST(SoftwareRasterTest, RunsSkipLongTransparentStretchesAndCopyLongOpaqueOnes) {
     // One row: 40 transparent, 3 half, 10 transparent, 3 half, 40 opaque, 3 half, 50 transparent, 2
     // half.

@@ -388,9 +388,17 @@ const raster::PreparedPicture& Renderer::preparedFor(const Texture& texture,
     const PreparedKey key{texture.serial_, source, width, height, texture.antiAlias_};
     auto found = prepared_.find(key);
     if (found == prepared_.end() || found->second.version != texture.version_) {
-        PreparedEntry entry{
-            texture.version_, frameNumber_,
-            raster::prepare(texture.image_, source, width, height, texture.antiAlias_)};
+        const Image& image = texture.image_;
+        const raster::PixelRect inside = source.intersect({0, 0, image.width, image.height});
+        PreparedEntry entry{texture.version_, frameNumber_, {}};
+        if (inside.isEmpty() || (width == inside.w && height == inside.h)) {
+            entry.picture = raster::prepare(image, source, width, height, texture.antiAlias_);
+        } else {
+            // Scaled from the copy at its own size, kept beside it: a size that changes
+            // every frame (a zoom, a pager's scale effect) costs one resampling a frame.
+            entry.picture = raster::scale(preparedFor(texture, inside, inside.w, inside.h), width,
+                                          height, texture.antiAlias_);
+        }
         found = prepared_.insert_or_assign(key, std::move(entry)).first;
     }
     found->second.lastFrame = frameNumber_;

@@ -440,40 +440,64 @@ PixelRect PixelRect::unite(const PixelRect& o) const {
 
 PreparedPicture prepare(const Image& image, const PixelRect& source, int width, int height,
                         bool linear) {
-    PreparedPicture picture;
     const PixelRect inside = source.intersect({0, 0, image.width, image.height});
     if (inside.isEmpty() || width <= 0 || height <= 0) {
-        return picture;
+        return {};
     }
-    picture.width = width;
-    picture.height = height;
+    PreparedPicture picture;
+    picture.width = inside.w;
+    picture.height = inside.h;
     Region region = premultipliedRegion(image, inside);
     std::vector<uint32_t>& pixels = region.pixels;
-    const bool unscaled = width == inside.w && height == inside.h;
-    // One colour (the stretched middle of a panel) scales to itself at any size: no
-    // filtering, which matters when a size changes every frame.
-    const bool uniform =
+    picture.uniform =
         std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels[0]; });
-    const size_t count = static_cast<size_t>(width) * height;
-    if (region.oneColour && (unscaled || uniform)) {
+    if (region.oneColour) {
         picture.color = region.colour;
-        if (unscaled) {
-            picture.coverage.resize(count);
-            for (size_t i = 0; i < count; ++i) {
-                picture.coverage[i] = static_cast<uint8_t>(pixels[i] >> 24);
-            }
-        } else {
-            picture.coverage.assign(count, static_cast<uint8_t>(pixels[0] >> 24));
+        picture.coverage.reserve(pixels.size());
+        for (const uint32_t p : pixels) {
+            picture.coverage.push_back(static_cast<uint8_t>(p >> 24));
         }
-    } else if (unscaled) {
-        picture.pixels = std::move(pixels);
-    } else if (uniform) {
-        picture.pixels.assign(count, pixels[0]);
     } else {
-        picture.pixels = resample(pixels, inside.w, inside.h, width, height, linear);
+        picture.pixels = std::move(pixels);
     }
     findRuns(picture, region.opaque);
-    return picture;
+    if (width == inside.w && height == inside.h) {
+        return picture;
+    }
+    return scale(picture, width, height, linear);
+}
+
+PreparedPicture scale(const PreparedPicture& picture, int width, int height, bool linear) {
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) {
+        return {};
+    }
+    PreparedPicture scaled;
+    scaled.width = width;
+    scaled.height = height;
+    const size_t count = static_cast<size_t>(width) * height;
+    const bool covered = !picture.coverage.empty();
+    if (picture.uniform) {
+        // One colour (the stretched middle of a panel) scales to itself at any size: no
+        // filtering, which matters when a size changes every frame.
+        scaled.uniform = true;
+        scaled.color = picture.color;
+        if (covered) {
+            scaled.coverage.assign(count, picture.coverage[0]);
+        } else {
+            scaled.pixels.assign(count, picture.pixels[0]);
+        }
+    } else if (covered) {
+        std::vector<uint32_t> pixels(picture.coverage.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = premultiplied(picture.color, picture.coverage[i]);
+        }
+        scaled.pixels = resample(pixels, picture.width, picture.height, width, height, linear);
+    } else {
+        scaled.pixels =
+            resample(picture.pixels, picture.width, picture.height, width, height, linear);
+    }
+    findRuns(scaled, picture.allOpaque);
+    return scaled;
 }
 
 void blit(const Surface& target, const PreparedPicture& picture, int x, int y,

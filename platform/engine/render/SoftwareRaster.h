@@ -59,12 +59,18 @@ struct PreparedPicture {
     std::vector<Run> runs;
     std::vector<int> rowRuns;  // runs of row y: [rowRuns[y], rowRuns[y + 1])
     bool allOpaque = true;
+    bool uniform = false;  // every pixel the same
 };
 
 // The `source` rectangle of `image` (straight RGBA) at `width` × `height` pixels; filtered
 // (bilinear, on premultiplied values) or by nearest pixel when scaled.
 PreparedPicture prepare(const Image& image, const PixelRect& source, int width, int height,
                         bool linear);
+
+// `picture`, prepared at its own size, at `width` × `height` pixels: the same pixels as
+// preparing its source at that size, without premultiplying the source again (a picture whose
+// size changes every frame keeps one copy at its own size and scales that).
+PreparedPicture scale(const PreparedPicture& picture, int width, int height, bool linear);
 
 // Blends `picture` with its top-left at (x, y), inside `clip`, tinted by `tint` (rgb
 // multiplies the colour, a the opacity).
