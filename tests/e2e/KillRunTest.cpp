@@ -428,9 +428,14 @@ private:
             least += t.step + 1 < lastStep;
             most += t.step <= lastStep;
         }
+        for (const Transition& t : plan.transitions) {
+            if (t.knowledgeDone != 0 && t.step <= lastStep) {
+                mayBeQueued_.insert(t.knowledgeDone);
+            }
+        }
         std::optional<size_t> applied;
         for (size_t m = least; m <= most && !applied; ++m) {
-            if ((m == 0 ? place_ : plan.transitions[m - 1].after) == *stored) {
+            if (sameUpToServerMirror(m == 0 ? place_ : plan.transitions[m - 1].after, *stored)) {
                 applied = m;
             }
         }
@@ -453,6 +458,21 @@ private:
         place_ = *stored;
         say(name(run) + ": stopped in step " + std::to_string(lastStep + 1) + "; stored " +
             place_.describe());
+    }
+
+    // Whether `stored` is `reached`, but for lessons marked finished because the server
+    // reports them completed: a kill after a knowledge's result was queued and before its end
+    // was stored repeats the knowledge, while the result may already have completed the lesson.
+    bool sameUpToServerMirror(Place reached, const Place& stored) const {
+        for (const LessonShape* lesson : {&kFirst, &kSecond}) {
+            bool queued = true;
+            for (int knowledge : lesson->knowledgeIds) {
+                queued = queued && mayBeQueued_.count(knowledge) != 0;
+            }
+            const int s = slotOf(lesson->id);
+            reached.finished[s] = reached.finished[s] || (queued && stored.finished[s]);
+        }
+        return reached == stored;
     }
 
     // A last run that is not killed finishes the lesson in progress and waits until the
@@ -662,6 +682,7 @@ private:
     int userId_ = 0;
     Place place_;
     std::set<int> finished_;
+    std::set<int> mayBeQueued_;  // knowledges whose result a run may have queued
     std::vector<int> firstScreens_;
     bool stopped_ = false;
     rapidjson::Value empty_{rapidjson::kArrayType};
