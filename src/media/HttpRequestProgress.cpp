@@ -1,5 +1,6 @@
 #include "media/HttpRequestProgress.h"
 
+#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -167,7 +168,12 @@ bool HttpRequestProgress::_is_running = false;
 std::atomic<int> HttpRequestProgress::progressResultForAllStop{0};
 
 HttpRequestProgress::HttpRequestProgress()
-    : rootPath_(engine::FileSystem::getInstance().getWritablePath()) {}
+    : rootPath_(engine::FileSystem::getInstance().getWritablePath()) {
+    // libcurl sets itself up on first use unless told to first, and that set-up is not safe on
+    // a worker thread: here, on the main thread, before any transfer (once a process).
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)curlReady;
+}
 
 HttpRequestProgress* HttpRequestProgress::getInstance() {
     ENGINE_ASSERT_MAIN_THREAD();
