@@ -18,6 +18,7 @@
 #include "ScriptRunner.h"
 #include "app/AppDelegate.h"
 #include "app/ContentServerUrls.h"
+#include "app/SceneManager.h"
 #include "engine/app/Application.h"
 #include "engine/app/DesktopView.h"
 #include "engine/base/BuildSettings.h"
@@ -102,7 +103,12 @@ DesktopApp::~DesktopApp() {
     AudioPlayer::releaseAll();
     // The download worker stops and is joined here, while everything it reports to still lives.
     HttpRequestProgress::destroyInstance();
+    // The screens (and the video pipelines they hold) go now, while the main-thread queue
+    // their teardown posts to still lives; left to the shell's static hold, they would go
+    // after it, at exit. What they posted is dropped.
+    SceneManager::reset();
     engine::Director::getInstance().reset();
+    engine::discardPendingMainThreadTasks();
     host::setHost(nullptr);
     host_.reset();
     view_.reset();
