@@ -25,6 +25,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/image/Image.h"
+#include "engine/network/HttpClient.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
@@ -45,8 +46,10 @@ struct DesktopApp::EmbeddedServerHolder {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
-// How long a headless frame waits for a playing video's decoder to catch up with the clock.
-constexpr double kVideoCatchUpSeconds = 2.0;
+// How long a headless frame waits for a playing video's decoder to catch up with the clock:
+// long enough for a pipeline that opens slowly on a loaded machine (a video that cannot play
+// reports so sooner); a video that still lags is then no longer waited for.
+constexpr double kVideoCatchUpSeconds = 10.0;
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -98,6 +101,9 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
 DesktopApp::~DesktopApp() {
     engine::ScreenCapture::setCapturer(nullptr);
     app_.reset();
+    // The screens go while everything they post to lives: a playing video, torn down from
+    // the statics after main, would post its last messages into a task queue already gone.
+    SceneManager::reset();
     // Sounds still playing are stopped and their players freed while the host that plays them
     // still lives.
     AudioPlayer::releaseAll();
@@ -111,6 +117,10 @@ DesktopApp::~DesktopApp() {
     engine::discardPendingMainThreadTasks();
     host::setHost(nullptr);
     host_.reset();
+    // The HTTP worker stops before main returns: left running, it would post replies of
+    // requests still in flight (a sync retry, a probe) into statics already torn down.
+    engine::HttpClient::destroyInstance();
+    engine::discardPendingMainThreadTasks();
     view_.reset();
     server_.reset();
     if (!atlasData_.empty()) {
