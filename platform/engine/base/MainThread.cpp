@@ -15,9 +15,12 @@ struct Queue {
     bool mainThreadSet = false;
 };
 
+// Never destroyed: the destructors of other statics run after this file's would have (the
+// shell's scene released at exit, whose video player posts a last state change), and they
+// must find the queue still there.
 Queue& queue() {
-    static Queue instance;
-    return instance;
+    static Queue* const instance = new Queue();
+    return *instance;
 }
 
 }  // namespace
