@@ -101,9 +101,6 @@ DesktopApp::DesktopApp(DesktopOptions options, std::string executablePath)
 DesktopApp::~DesktopApp() {
     engine::ScreenCapture::setCapturer(nullptr);
     app_.reset();
-    // The screens go while everything they post to lives: a playing video, torn down from
-    // the statics after main, would post its last messages into a task queue already gone.
-    SceneManager::reset();
     // Sounds still playing are stopped and their players freed while the host that plays them
     // still lives.
     AudioPlayer::releaseAll();
@@ -114,13 +111,12 @@ DesktopApp::~DesktopApp() {
     // after it, at exit. What they posted is dropped.
     SceneManager::reset();
     engine::Director::getInstance().reset();
-    engine::discardPendingMainThreadTasks();
     host::setHost(nullptr);
     host_.reset();
     // The HTTP worker stops before main returns: left running, it would post replies of
     // requests still in flight (a sync retry, a probe) into statics already torn down.
     engine::HttpClient::destroyInstance();
-    engine::discardPendingMainThreadTasks();
+    engine::discardPendingMainThreadTasks();  // what the teardown above posted
     view_.reset();
     server_.reset();
     if (!atlasData_.empty()) {
