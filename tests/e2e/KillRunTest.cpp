@@ -140,8 +140,11 @@ RunPlan planFrom(Place place, int results) {
     plan.add("expect \"" + std::string(lesson->name) + "\"");
     plan.add("tap \"" + std::string(lesson->name) + "\"");
     const int slot = slotOf(lesson->id);
+    // A lesson begun reads "Продолжить урок", or "Повторить урок" when its last result reached
+    // the server just before a kill that kept its end from being stored: the main button
+    // opens the stored place either way, and "ить урок" is in both captions only.
     const std::string caption = place.finished[slot]        ? "Повторить урок"
-                                : place.knowledge[slot] > 0 ? "Продолжить урок"
+                                : place.knowledge[slot] > 0 ? "ить урок"
                                                             : "Начать урок";
     plan.add("wait \"" + caption + "\"");
     const int open = plan.add("tap \"" + caption + "\"");
