@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -40,6 +41,19 @@ protected:
     bool waitFor(VideoEvent event) {
         return testing_support::runMainThreadUntil(
             [&] { return !events_.empty() && events_.back() == event; });
+    }
+
+    // A resume may need the engine clock to move before it is reported: a sink that runs
+    // again waits for its next picture's time while the other takes its first one. The app's
+    // frames move the clock; here each wait step is a frame.
+    bool waitForPlayingAsFramesPass() {
+        return testing_support::runMainThreadUntil([&] {
+            if (!events_.empty() && events_.back() == VideoEvent::Playing) {
+                return true;
+            }
+            engine::PlaybackClock::advance(1.0 / 60);
+            return false;
+        });
     }
 
     testing_support::TempDir dir_;
@@ -108,7 +122,7 @@ TEST_F(VideoBackendTest, PauseResumeAndStopReportInOrder) {
                 50.0);
 
     backend_->resume();
-    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    ASSERT_TRUE(waitForPlayingAsFramesPass());
     backend_->stop();
     ASSERT_TRUE(waitFor(VideoEvent::Stopped));
     EXPECT_EQ(events_, (std::vector<VideoEvent>{VideoEvent::Playing, VideoEvent::Paused,
@@ -116,6 +130,27 @@ TEST_F(VideoBackendTest, PauseResumeAndStopReportInOrder) {
     EXPECT_FALSE(backend_->isPlaying());
     EXPECT_TRUE(
         testing_support::runMainThreadUntil([&] { return backend_->getCurrentTimeMs() == 0; }));
+}
+
+TEST_F(VideoBackendTest, EveryResumeOfAQuickRunOfPausesIsReported) {
+    const std::string clip = host_testing::makeTestVideo(dir_.path(), 30.0);
+    ASSERT_FALSE(clip.empty());
+    backend_->setFileName(clip);
+    backend_->play();
+    ASSERT_TRUE(waitFor(VideoEvent::Playing));
+    // Resumes land before, during and after the pause has settled.
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        host_testing::advanceEngine((round % 5) * 0.02);
+        backend_->pause();
+        ASSERT_TRUE(waitFor(VideoEvent::Paused));
+        if (round % 3 == 0) {
+            host_testing::advanceEngine(0.05);
+        }
+        backend_->resume();
+        ASSERT_TRUE(waitForPlayingAsFramesPass());
+    }
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), VideoEvent::Playing), 101);
 }
 
 TEST_F(VideoBackendTest, StreamsAUrlToCompleted) {
@@ -249,7 +284,7 @@ TEST_F(VideoBackendTest, EveryPipelineIsFreedOnceItsSourceIsClosed) {
              video.pause();
              video.seekTo(600);
              video.resume();
-             ASSERT_TRUE(waitFor(VideoEvent::Playing));
+             ASSERT_TRUE(waitForPlayingAsFramesPass());
              video.stop();
              ASSERT_TRUE(waitFor(VideoEvent::Stopped));
          }},
