@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "MainThreadWait.h"
 #include "api/ApiManager.h"
+#include "engine/base/MainThread.h"
 #include "progress/LessonHelper.h"
 
 namespace {
@@ -66,7 +66,7 @@ void LearningOrderCheck::checkCourse(const WalkedCourse& course, std::vector<Fin
             taken = true;
         },
         [&] { answered = true; }, false);
-    if (!runMainThreadUntil([&] { return answered; }, kCourseLimit) || !taken ||
+    if (!engine::runMainThreadUntil([&] { return answered; }, kCourseLimit) || !taken ||
         ApiManager::getInstance()->findCourseInfo(key) == nullptr) {
         findings.push_back({FindingKind::Document,
                             {key, "", "", ""},

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "MainThreadWait.h"
+#include "engine/base/MainThread.h"
 #include "engine/image/Image.h"
 #include "engine/video/MediaPipeline.h"
 
@@ -111,7 +111,7 @@ std::optional<MediaCheck::Fault> MediaCheck::checkPlayable(const std::string& ur
         engine::MediaPipeline pipeline(video ? engine::MediaPipeline::Kind::Video
                                              : engine::MediaPipeline::Kind::Audio);
         pipeline.open(path);
-        const bool settled = runMainThreadUntil(
+        const bool settled = engine::runMainThreadUntil(
             [&] { return pipeline.hasFailed() || pipeline.isPrepared(); }, kOpenLimit);
         if (!settled || pipeline.hasFailed()) {
             fault = Fault{FindingKind::MediumUndecodable,

@@ -3,12 +3,16 @@
 #include <chrono>
 #include <functional>
 
+#include "engine/base/MainThread.h"
+
 namespace testing_support {
 
 // Runs main-thread tasks until `done` holds or `limit` of real time has passed; returns
 // whether `done` held. For tests whose events come from real I/O (a socket, a child process):
 // they wait for the event itself, with a bound, instead of sleeping a fixed time.
-bool runMainThreadUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+inline bool runMainThreadUntil(const std::function<bool()>& done,
+                               std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    return engine::runMainThreadUntil(done, limit);
+}
 
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 #include "engine/base/MainThread.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@ namespace {
 
 struct Queue {
     std::mutex mutex;
+    std::condition_variable posted;
     std::vector<std::function<void()>> tasks;
     std::thread::id mainThread;
     bool mainThreadSet = false;
@@ -27,8 +30,11 @@ Queue& queue() {
 
 void runOnMainThread(std::function<void()> task) {
     auto& q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    q.tasks.push_back(std::move(task));
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.tasks.push_back(std::move(task));
+    }
+    q.posted.notify_one();
 }
 
 size_t runPendingMainThreadTasks() {
@@ -42,6 +48,24 @@ size_t runPendingMainThreadTasks() {
         task();
     }
     return batch.size();
+}
+
+bool runMainThreadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto& q = queue();
+    while (true) {
+        runPendingMainThreadTasks();
+        if (done()) {
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        const auto wakeAt = std::min(deadline, now + std::chrono::milliseconds(1));
+        std::unique_lock<std::mutex> lock(q.mutex);
+        q.posted.wait_until(lock, wakeAt, [&q] { return !q.tasks.empty(); });
+    }
 }
 
 void discardPendingMainThreadTasks() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -16,6 +17,12 @@ void runOnMainThread(std::function<void()> task);
 
 // Runs every task posted before the call, in order; returns how many ran. Main thread only.
 size_t runPendingMainThreadTasks();
+
+// Runs tasks as they are posted until `done` holds or `limit` of real time has passed;
+// returns whether `done` held. For programs and tests without a frame loop that wait for
+// replies from other threads (HTTP, playback): a post wakes the wait at once, and `done` is
+// also looked at every millisecond for state that changes without a post. Main thread only.
+bool runMainThreadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // Drops every pending task without running it (engine shutdown, tests). Main thread only.
 void discardPendingMainThreadTasks();
