@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ScriptedAppRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,6 +27,24 @@ wait "Замедленно"
 expect "hello"
 screenshot )",
                        std::chrono::seconds(120));
+}
+
+TEST(LessonVideoRunTest, WithoutItsPlaybackModuleTheAppShowsTheBoardTextsAndARetryInTheVideoArea) {
+    // A damaged installation: the program and its settings without the module that sounds and
+    // videos play through.
+    testing_support::TempDir dir;
+    const std::filesystem::path built(ZINTRA_APP);
+    const std::filesystem::path app = dir.file("app/zintra");
+    std::filesystem::create_directories(app.parent_path());
+    std::filesystem::copy_file(built, app);
+    std::filesystem::copy_file(built.parent_path() / "zintra.conf",
+                               app.parent_path() / "zintra.conf");
+    ASSERT_TRUE(std::filesystem::exists(built.parent_path() / "libzintra_playback.so"));
+    expectScriptPassesIn(openFirstLessonSteps() + R"(wait "Нет сети"
+expect "Hello!"
+expect "Тренироваться"
+screenshot )",
+                         std::chrono::seconds(120), dir, "phone", app.string());
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ engine::Image expectScriptPassesWithPicture(const std::string& script,
 }
 
 engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
-                                   const testing_support::TempDir& dir, const std::string& device) {
+                                   const testing_support::TempDir& dir, const std::string& device,
+                                   const std::string& app) {
     engine::Image last;
     testing_support::ServerProcess server(dir.file("server"));
     EXPECT_TRUE(server.ok()) << server.error();
@@ -125,14 +126,14 @@ engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milli
     auto& files = engine::FileSystem::getInstance();
     const std::string shot = dir.file("last.png");
     EXPECT_TRUE(files.writeStringToFile(script + shot + "\n", dir.file("steps.txt")));
-    testing_support::ChildProcess app({ZINTRA_APP, "--headless", "--data-dir", dir.file("data"),
+    testing_support::ChildProcess run({app, "--headless", "--data-dir", dir.file("data"),
                                        "--server", server.url(), "--device", device, "--script",
                                        dir.file("steps.txt")});
-    EXPECT_TRUE(app.started());
-    if (!app.started()) {
+    EXPECT_TRUE(run.started());
+    if (!run.started()) {
         return last;
     }
-    EXPECT_EQ(app.waitForExit(limit), 0) << "the script failed (log above)";
+    EXPECT_EQ(run.waitForExit(limit), 0) << "the script failed (log above)";
     EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
     EXPECT_EQ(last.width, device == "tablet" ? 1536 : 1080);
     return last;

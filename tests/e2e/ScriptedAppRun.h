@@ -206,7 +206,9 @@ void expectScriptPasses(const std::string& script, std::chrono::milliseconds lim
 engine::Image expectScriptPassesWithPicture(const std::string& script,
                                             std::chrono::milliseconds limit);
 // The same in `dir` (the server's database in "server", the app's data folder in "data"), so
-// that the test can look at what the run left there, on `device` ("phone" or "tablet").
+// that the test can look at what the run left there, on `device` ("phone" or "tablet"), with
+// the program `app` (the built one unless given).
 engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
                                    const testing_support::TempDir& dir,
-                                   const std::string& device = "phone");
+                                   const std::string& device = "phone",
+                                   const std::string& app = ZINTRA_APP);

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+namespace internal {
+class PipelineImpl;
+}
+
 // One GStreamer playbin for a sound or a video, shared by the engine's video backend and the
 // host's audio player. Main thread; the pipeline's own threads do the decoding, and whatever
 // they report comes back through runOnMainThread to the handlers below (never from inside a
@@ -80,17 +84,19 @@ public:
     // destroyed pipeline is freed at once, with its elements, threads and buffers. Any thread.
     static size_t livePipelines();
 
-    struct Core;  // internal: one opened source
+    // For the playback layer.
+    Kind kind() const { return kind_; }
+    const Handlers& handlers() const { return handlers_; }
+    double rate() const { return rate_; }
+    bool loops() const { return loop_; }
 
 private:
-    template <typename Visit>
-    static void forEachAwaitedVideo(Visit visit);
-
     Kind kind_;
     Handlers handlers_;
     double rate_ = 1.0;
     bool loop_ = false;
-    std::shared_ptr<Core> core_;
+    std::unique_ptr<internal::PipelineImpl> impl_;  // made at the first open
+    bool unavailable_ = false;  // opened while the playback layer cannot be loaded
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
-#include "engine/video/EngineGstClock.h"
+#include "engine/video/EngineClockTime.h"
 #include "engine/video/MediaPipeline.h"
 
 namespace engine {
@@ -16,6 +16,8 @@ bool engineClockInUse = false;
 
 // The per-frame update's target in the director's scheduler.
 const int kFrameUpdateTarget = 0;
+
+constexpr double kNanoseconds = 1e9;
 
 }  // namespace
 
@@ -37,13 +39,13 @@ bool PlaybackClock::usesEngineClock() {
 
 void PlaybackClock::advance(double seconds) {
     if (seconds > 0) {
-        internal::setEngineGstClockTime(internal::engineGstClockTime() +
-                                        static_cast<GstClockTime>(seconds * GST_SECOND));
+        internal::setEngineClockNanoseconds(internal::engineClockNanoseconds() +
+                                            static_cast<uint64_t>(seconds * kNanoseconds));
     }
 }
 
 double PlaybackClock::engineTime() {
-    return static_cast<double>(internal::engineGstClockTime()) / GST_SECOND;
+    return static_cast<double>(internal::engineClockNanoseconds()) / kNanoseconds;
 }
 
 bool PlaybackClock::waitForVideos(double maxSeconds) {

@@ -1,25 +1,7 @@
-#include "engine/video/EngineGstClock.h"
-
-#include <condition_variable>
-#include <mutex>
+#include "engine/video/gst/EngineGstClock.h"
 
 #include "engine/base/Log.h"
-
-namespace {
-
-// One clock for the process, so its state lives beside the type.
-struct ClockState {
-    std::mutex mutex;
-    std::condition_variable changed;
-    GstClockTime now = 0;
-};
-
-ClockState& clockState() {
-    static ClockState* state = new ClockState();  // outlives every streaming thread
-    return *state;
-}
-
-}  // namespace
+#include "engine/video/EngineClockTime.h"
 
 extern "C" {
 
@@ -34,14 +16,14 @@ struct ZintraEngineClockClass {
 G_DEFINE_TYPE(ZintraEngineClock, zintra_engine_clock, GST_TYPE_CLOCK)
 
 static GstClockTime zintra_engine_clock_get_internal_time(GstClock*) {
-    ClockState& state = clockState();
+    engine::internal::EngineClockTime& state = engine::internal::engineClockTime();
     std::lock_guard lock(state.mutex);
     return state.now;
 }
 
 static GstClockReturn zintra_engine_clock_wait(GstClock*, GstClockEntry* entry,
                                                GstClockTimeDiff* jitter) {
-    ClockState& state = clockState();
+    engine::internal::EngineClockTime& state = engine::internal::engineClockTime();
     std::unique_lock lock(state.mutex);
     const GstClockTime target = GST_CLOCK_ENTRY_TIME(entry);
     if (jitter != nullptr) {
@@ -58,7 +40,7 @@ static GstClockReturn zintra_engine_clock_wait(GstClock*, GstClockEntry* entry,
 }
 
 static void zintra_engine_clock_unschedule(GstClock*, GstClockEntry* entry) {
-    ClockState& state = clockState();
+    engine::internal::EngineClockTime& state = engine::internal::engineClockTime();
     {
         std::lock_guard lock(state.mutex);
         GST_CLOCK_ENTRY_STATUS(entry) = GST_CLOCK_UNSCHEDULED;
@@ -101,24 +83,6 @@ GstClock* engineGstClock() {
         return created;
     }();
     return clock;
-}
-
-void setEngineGstClockTime(GstClockTime time) {
-    ClockState& state = clockState();
-    {
-        std::lock_guard lock(state.mutex);
-        if (time <= state.now) {
-            return;
-        }
-        state.now = time;
-    }
-    state.changed.notify_all();
-}
-
-GstClockTime engineGstClockTime() {
-    ClockState& state = clockState();
-    std::lock_guard lock(state.mutex);
-    return state.now;
 }
 
 }  // namespace engine::internal
