@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev sqlite3 curl
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-open-sans libtinyxml2-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev fonts-open-sans libtinyxml2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-libav
   libcpp-httplib-dev espeak-ng ffmpeg librsvg2-bin python3

@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "engine/image/PngDecoder.h"
 
 namespace engine {
 
@@ -56,7 +57,27 @@ bool hasSuffix(const std::string& text, const char* suffix) {
 
 }  // namespace
 
+// PNG pictures go to libpng directly (one copy in memory while they load); others, and
+// what is not a picture, to SDL2_image.
 bool ImageCodec::decodeFile(const std::string& path, Image& out) {
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        uint8_t signature[8] = {};
+        const size_t got = std::fread(signature, 1, sizeof signature, file);
+        bool decoded = false;
+        std::string error;
+        const bool png = internal::isPng(signature, got);
+        if (png) {
+            std::rewind(file);
+            decoded = internal::decodePngFile(file, out, error);
+        }
+        std::fclose(file);
+        if (png) {
+            if (!decoded) {
+                logf("Image: cannot decode %s: %s", path.c_str(), error.c_str());
+            }
+            return decoded;
+        }
+    }
     initCodecsOnce();
     SurfacePtr loaded(IMG_Load(path.c_str()));
     if (!loaded || !surfaceToImage(loaded.get(), out)) {
@@ -71,6 +92,14 @@ bool ImageCodec::decodeBytes(const uint8_t* data, size_t size, Image& out) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         log("Image: cannot decode an empty buffer");
         return false;
+    }
+    if (internal::isPng(data, size)) {
+        std::string error;
+        if (!internal::decodePngBytes(data, size, out, error)) {
+            logf("Image: cannot decode %zu bytes: %s", size, error.c_str());
+            return false;
+        }
+        return true;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     SurfacePtr loaded(stream ? IMG_Load_RW(stream, 1) : nullptr);
