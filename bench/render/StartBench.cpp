@@ -166,9 +166,16 @@ void start_again_first_frame_baseline(benchmark::State& state) {
     baseline(state);
 }
 
-// Runs `command` once untimed (it makes the data folder), then measures it.
+// Runs `command` once untimed until the introduction shows (it makes the data folder, and the
+// end of its first refresh marks the first start as done), then measures it.
 void measureAgain(benchmark::State& state, const std::vector<std::string>& command) {
-    if (runChild(command)) {
+    const std::string steps = tempFile("intro-steps.txt");
+    engine::FileSystem::getInstance().writeStringToFile("wait \"Как заниматься?\"\n", steps);
+    std::vector<std::string> first = command;
+    first.insert(first.end(), {"--script", steps});
+    const bool prepared = runChild(first);
+    std::remove(steps.c_str());
+    if (prepared) {
         measure(state, command);
     } else {
         state.SkipWithError("the program failed");
