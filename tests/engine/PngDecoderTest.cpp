@@ -60,9 +60,11 @@ bool writeImage(png_structp png, png_infop info, FILE* file, const PngKind& kind
     }
     png_color_16 key{};
     key.gray = static_cast<png_uint_16>(rows[0][0] >> (8 - std::min(kind.bitDepth, 8)));
-    key.red = rows[0][0];
-    key.green = rows[0][1];
-    key.blue = rows[0][2];
+    if (kind.colourType == PNG_COLOR_TYPE_RGB) {  // the first pixel's colour
+        key.red = rows[0][0];
+        key.green = rows[0][1];
+        key.blue = rows[0][2];
+    }
     if (!alpha.empty()) {
         png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
     } else if (kind.transparentColour) {
