@@ -64,15 +64,58 @@ TEST(ImageTest, DecodesBytesAndJpeg) {
     EXPECT_EQ(fromBytes.pixel(3, 2)[3], 100);
 }
 
-TEST(ImageTest, GarbageLeavesTheImageAlone) {
-    engine::LogCapture log;
-    Image image(1, 1);
+// A 1 x 1 BMP picture, a kind SDL2_image could decode.
+std::vector<uint8_t> tinyBmp() {
+    std::vector<uint8_t> bytes = {'B', 'M'};
+    const auto add32 = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    };
+    add32(58);
+    add32(0);
+    add32(54);
+    add32(40);
+    add32(1);
+    add32(1);
+    add32(1 | (24 << 16));  // one plane, 24 bits a pixel
+    add32(0);
+    add32(4);
+    add32(2835);
+    add32(2835);
+    add32(0);
+    add32(0);
+    add32(0x00ff0000);  // one blue pixel and the row's padding
+    return bytes;
+}
+
+TEST(ImageTest, GarbageAndPicturesOfOtherKindsLeaveTheImageAlone) {
+    testing_support::TempDir dir;
     const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
-    EXPECT_FALSE(ImageCodec::decodeBytes(garbage, image));
-    EXPECT_FALSE(ImageCodec::decodeBytes({}, image));
+    // A GIMP picture header that asks for an impossible size.
+    const std::string xcf("gimp xcf IF\0\0\0\rIHDR\0 \0\x89\x04", 24);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"garbage", garbage},
+        {"nothing", {}},
+        {"a BMP picture", tinyBmp()},
+        {"a GIMP picture", std::vector<uint8_t>(xcf.begin(), xcf.end())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        Image image(1, 1);
+        EXPECT_FALSE(ImageCodec::decodeBytes(c.bytes, image));
+        ASSERT_TRUE(engine::FileSystem::getInstance().writeDataToFile(c.bytes, dir.file("p.png")));
+        EXPECT_FALSE(ImageCodec::decodeFile(dir.file("p.png"), image));
+        EXPECT_EQ(image.width, 1);
+        EXPECT_TRUE(log.containsFragment("Image: cannot decode"));
+    }
+    Image image(1, 1);
     EXPECT_FALSE(ImageCodec::decodeFile("/nonexistent/picture.png", image));
     EXPECT_EQ(image.width, 1);
-    EXPECT_TRUE(log.containsFragment("Image: cannot decode"));
 }
 
 TEST(ImageTest, ReadsThePictureSizeWithoutDecodingAPng) {

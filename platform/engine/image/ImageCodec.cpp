@@ -57,57 +57,71 @@ bool hasSuffix(const std::string& text, const char* suffix) {
 
 }  // namespace
 
-// PNG pictures go to libpng directly (one copy in memory while they load); others, and
-// what is not a picture, to SDL2_image.
-bool ImageCodec::decodeFile(const std::string& path, Image& out) {
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t signature[8] = {};
-        const size_t got = std::fread(signature, 1, sizeof signature, file);
-        bool decoded = false;
-        std::string error;
-        const bool png = internal::isPng(signature, got);
-        if (png) {
-            std::rewind(file);
-            decoded = internal::decodePngFile(file, out, error);
-        }
-        std::fclose(file);
-        if (png) {
-            if (!decoded) {
-                logf("Image: cannot decode %s: %s", path.c_str(), error.c_str());
-            }
-            return decoded;
-        }
+namespace {
+
+// JPEG pictures through SDL2_image; closes `stream`. No other kind is decoded: the app and its
+// courses use PNG and JPEG only, and downloaded bytes reach no other decoder.
+bool decodeJpeg(SDL_RWops* stream, Image& out, std::string& error) {
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return false;
     }
     initCodecsOnce();
-    SurfacePtr loaded(IMG_Load(path.c_str()));
+    if (!IMG_isJPG(stream)) {
+        SDL_RWclose(stream);
+        error = "not a PNG or JPEG picture";
+        return false;
+    }
+    SurfacePtr loaded(IMG_LoadJPG_RW(stream));
+    SDL_RWclose(stream);
     if (!loaded || !surfaceToImage(loaded.get(), out)) {
-        logf("Image: cannot decode %s: %s", path.c_str(), IMG_GetError());
+        error = IMG_GetError();
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+// PNG pictures go to libpng directly (one copy in memory while they load), JPEG pictures to
+// SDL2_image.
+bool ImageCodec::decodeFile(const std::string& path, Image& out) {
+    std::string error;
+    bool decoded = false;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        uint8_t signature[8] = {};
+        const size_t got = std::fread(signature, 1, sizeof signature, file);
+        if (internal::isPng(signature, got)) {
+            std::rewind(file);
+            decoded = internal::decodePngFile(file, out, error);
+            std::fclose(file);
+        } else {
+            std::fclose(file);
+            decoded = decodeJpeg(SDL_RWFromFile(path.c_str(), "rb"), out, error);
+        }
+    } else {
+        error = "cannot open the file";
+    }
+    if (!decoded) {
+        logf("Image: cannot decode %s: %s", path.c_str(), error.c_str());
+    }
+    return decoded;
+}
+
 bool ImageCodec::decodeBytes(const uint8_t* data, size_t size, Image& out) {
-    initCodecsOnce();
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         log("Image: cannot decode an empty buffer");
         return false;
     }
-    if (internal::isPng(data, size)) {
-        std::string error;
-        if (!internal::decodePngBytes(data, size, out, error)) {
-            logf("Image: cannot decode %zu bytes: %s", size, error.c_str());
-            return false;
-        }
-        return true;
+    std::string error;
+    const bool decoded =
+        internal::isPng(data, size)
+            ? internal::decodePngBytes(data, size, out, error)
+            : decodeJpeg(SDL_RWFromConstMem(data, static_cast<int>(size)), out, error);
+    if (!decoded) {
+        logf("Image: cannot decode %zu bytes: %s", size, error.c_str());
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SurfacePtr loaded(stream ? IMG_Load_RW(stream, 1) : nullptr);
-    if (!loaded || !surfaceToImage(loaded.get(), out)) {
-        logf("Image: cannot decode %zu bytes: %s", size, IMG_GetError());
-        return false;
-    }
-    return true;
+    return decoded;
 }
 
 bool ImageCodec::readSize(const std::string& path, int& width, int& height) {
