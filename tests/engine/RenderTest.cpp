@@ -74,6 +74,49 @@ TEST_F(RenderTest, ColourLayerAndSpriteLandOnTheirPixels) {
     EXPECT_EQ(at(image, 165, 80), Color4B(0, 0, 0, 255));    // right of the sprite
 }
 
+TEST_F(RenderTest, ATexturesNextPictureReplacesTheLastAtItsOwnSizeAndScaled) {
+    // A video's pictures: an opaque one, then one with a transparent left half, then opaque
+    // again, each drawn in the storage of the one before.
+    const auto picture = [](uint8_t red, bool leftTransparent) {
+        Image image(20, 20);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                uint8_t* p = image.pixel(x, y);
+                p[0] = red;
+                p[1] = 0;
+                p[2] = 255;
+                p[3] = leftTransparent && x < 10 ? 0 : 255;
+            }
+        }
+        return image;
+    };
+    auto texture = engine::Texture::create(picture(10, false));
+    auto own = engine::Sprite::createWithTexture(texture);
+    own->setAnchorPoint({0, 0});
+    own->setPosition(0, 190);  // columns 0..20, rows 0..20
+    own->setScale(0.5f);       // its own size: 20 × 20 pixels
+    auto scaled = engine::Sprite::createWithTexture(texture);
+    scaled->setAnchorPoint({0, 0});
+    scaled->setPosition(50, 150);  // columns 100..140, rows 60..100
+    engine_.scene().addChild(own);
+    engine_.scene().addChild(scaled);
+    const struct {
+        uint8_t red;
+        bool leftTransparent;
+    } frames[] = {{10, false}, {200, true}, {90, false}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.red);
+        texture->update(picture(f.red, f.leftTransparent));
+        const Image image = render();
+        const Color4B left =
+            f.leftTransparent ? Color4B(0, 0, 0, 255) : Color4B(f.red, 0, 255, 255);
+        EXPECT_EQ(at(image, 2, 2), left);
+        EXPECT_EQ(at(image, 15, 15), Color4B(f.red, 0, 255, 255));
+        EXPECT_EQ(at(image, 104, 64), left);
+        EXPECT_EQ(at(image, 135, 95), Color4B(f.red, 0, 255, 255));
+    }
+}
+
 TEST_F(RenderTest, SpriteFlipOpacityAndColourChangeItsPixels) {
     struct Case {
         const char* name;

@@ -390,14 +390,21 @@ const raster::PreparedPicture& Renderer::preparedFor(const Texture& texture,
     if (found == prepared_.end() || found->second.version != texture.version_) {
         const Image& image = texture.image_;
         const raster::PixelRect inside = source.intersect({0, 0, image.width, image.height});
+        // A new version at the same size (a video's next picture) is made in the storage of
+        // the one it replaces.
+        raster::PreparedPicture recycled;
+        if (found != prepared_.end()) {
+            recycled = std::move(found->second.picture);
+        }
         PreparedEntry entry{texture.version_, frameNumber_, {}};
         if (inside.isEmpty() || (width == inside.w && height == inside.h)) {
-            entry.picture = raster::prepare(image, source, width, height, texture.antiAlias_);
+            entry.picture = raster::prepare(image, source, width, height, texture.antiAlias_,
+                                            std::move(recycled));
         } else {
             // Scaled from the copy at its own size, kept beside it: a size that changes
             // every frame (a zoom, a pager's scale effect) costs one resampling a frame.
             entry.picture = raster::scale(preparedFor(texture, inside, inside.w, inside.h), width,
-                                          height, texture.antiAlias_);
+                                          height, texture.antiAlias_, std::move(recycled));
         }
         found = prepared_.insert_or_assign(key, std::move(entry)).first;
     }

@@ -172,9 +172,19 @@ struct Region {
     uint32_t colour = 0;  // 0xFFRRGGBB, when oneColour and any pixel is visible
 };
 
-Region premultipliedRegion(const Image& image, const PixelRect& source) {
+// Sizes `pixels` to `count` for a writer that sets every element: storage of the same size is
+// kept as it is, neither reallocated nor cleared.
+void sizeForOverwrite(std::vector<uint32_t>& pixels, size_t count) {
+    if (pixels.size() != count) {
+        pixels.resize(count);
+    }
+}
+
+Region premultipliedRegion(const Image& image, const PixelRect& source,
+                           std::vector<uint32_t> storage) {
     Region region;
-    region.pixels.resize(static_cast<size_t>(source.w) * source.h);
+    region.pixels = std::move(storage);
+    sizeForOverwrite(region.pixels, static_cast<size_t>(source.w) * source.h);
     bool seen = false;
     for (int y = 0; y < source.h; ++y) {
         const uint8_t* in =
@@ -287,9 +297,9 @@ void mixRows(const uint16_t* h0, const uint16_t* h1, uint32_t w1, uint32_t* out,
 // premultiplied values with weights in 1/256, in two passes: each source row needed is
 // filtered across once, into 16 bits a channel without rounding, and two such rows are mixed
 // into each target row. The sum is the same as four taps weighed at once.
-std::vector<uint32_t> resample(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh,
-                               bool linear) {
-    std::vector<uint32_t> out(static_cast<size_t>(dw) * dh);
+void resample(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, bool linear,
+              std::vector<uint32_t>& out) {
+    sizeForOverwrite(out, static_cast<size_t>(dw) * dh);
     if (!linear) {
         std::vector<int> columns(static_cast<size_t>(dw));
         for (int x = 0; x < dw; ++x) {
@@ -304,7 +314,7 @@ std::vector<uint32_t> resample(const std::vector<uint32_t>& src, int sw, int sh,
                 row[x] = in[columns[static_cast<size_t>(x)]];
             }
         }
-        return out;
+        return;
     }
     const std::vector<Tap> xs = taps(dw, sw);
     const std::vector<Tap> ys = taps(dh, sh);
@@ -331,7 +341,6 @@ std::vector<uint32_t> resample(const std::vector<uint32_t>& src, int sw, int sh,
         const uint16_t* h1 = rowFiltered(t.i1, t.i0);
         mixRows(h0, h1, t.w1, out.data() + static_cast<size_t>(y) * dw, dw);
     }
-    return out;
 }
 
 // Adds a run to be blended, joined to the blended run before it in the row when only a short
@@ -439,15 +448,17 @@ PixelRect PixelRect::unite(const PixelRect& o) const {
 }
 
 PreparedPicture prepare(const Image& image, const PixelRect& source, int width, int height,
-                        bool linear) {
+                        bool linear, PreparedPicture recycled) {
     const PixelRect inside = source.intersect({0, 0, image.width, image.height});
     if (inside.isEmpty() || width <= 0 || height <= 0) {
         return {};
     }
+    const bool scaled = width != inside.w || height != inside.h;
     PreparedPicture picture;
     picture.width = inside.w;
     picture.height = inside.h;
-    Region region = premultipliedRegion(image, inside);
+    Region region = premultipliedRegion(
+        image, inside, scaled ? std::vector<uint32_t>{} : std::move(recycled.pixels));
     std::vector<uint32_t>& pixels = region.pixels;
     picture.uniform =
         std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels[0]; });
@@ -461,13 +472,14 @@ PreparedPicture prepare(const Image& image, const PixelRect& source, int width, 
         picture.pixels = std::move(pixels);
     }
     findRuns(picture, region.opaque);
-    if (width == inside.w && height == inside.h) {
+    if (!scaled) {
         return picture;
     }
-    return scale(picture, width, height, linear);
+    return scale(picture, width, height, linear, std::move(recycled));
 }
 
-PreparedPicture scale(const PreparedPicture& picture, int width, int height, bool linear) {
+PreparedPicture scale(const PreparedPicture& picture, int width, int height, bool linear,
+                      PreparedPicture recycled) {
     if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) {
         return {};
     }
@@ -491,10 +503,12 @@ PreparedPicture scale(const PreparedPicture& picture, int width, int height, boo
         for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = premultiplied(picture.color, picture.coverage[i]);
         }
-        scaled.pixels = resample(pixels, picture.width, picture.height, width, height, linear);
+        scaled.pixels = std::move(recycled.pixels);
+        resample(pixels, picture.width, picture.height, width, height, linear, scaled.pixels);
     } else {
-        scaled.pixels =
-            resample(picture.pixels, picture.width, picture.height, width, height, linear);
+        scaled.pixels = std::move(recycled.pixels);
+        resample(picture.pixels, picture.width, picture.height, width, height, linear,
+                 scaled.pixels);
     }
     findRuns(scaled, picture.allOpaque);
     return scaled;

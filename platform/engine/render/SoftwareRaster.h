@@ -63,14 +63,16 @@ struct PreparedPicture {
 };
 
 // The `source` rectangle of `image` (straight RGBA) at `width` × `height` pixels; filtered
-// (bilinear, on premultiplied values) or by nearest pixel when scaled.
+// (bilinear, on premultiplied values) or by nearest pixel when scaled. `recycled`, an earlier
+// picture made at the same size (the previous picture of a video), lends its storage.
 PreparedPicture prepare(const Image& image, const PixelRect& source, int width, int height,
-                        bool linear);
+                        bool linear, PreparedPicture recycled = {});
 
 // `picture`, prepared at its own size, at `width` × `height` pixels: the same pixels as
 // preparing its source at that size, without premultiplying the source again (a picture whose
 // size changes every frame keeps one copy at its own size and scales that).
-PreparedPicture scale(const PreparedPicture& picture, int width, int height, bool linear);
+PreparedPicture scale(const PreparedPicture& picture, int width, int height, bool linear,
+                      PreparedPicture recycled = {});
 
 // Blends `picture` with its top-left at (x, y), inside `clip`, tinted by `tint` (rgb
 // multiplies the colour, a the opacity).
