@@ -14,6 +14,7 @@
 #include "app/ScreenConfig.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
+#include "engine/base/MemoryPolicy.h"
 #include "engine/network/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/FileSystem.h"
@@ -36,6 +37,9 @@ const std::string kCatalog = ZINTRA_BINARY_DIR "/content/catalog/";
 class LessonShell {
 public:
     LessonShell() : harness_(engine::DeviceProfile::phone()) {
+        // The allocator as the app sets it: large pictures come from the system and go back
+        // to it, so a new picture that does not reuse storage pays for fresh pages.
+        engine::applyMemoryPolicy();
         engine::setLogToStderr(false);
         engine::PlaybackClock::useEngineClock(true);
         auto& files = engine::FileSystem::getInstance();
