@@ -23,7 +23,9 @@ class PipelineImpl;
 //
 // Requests made before the source is prepared (position, rate, play) wait and are applied in
 // order once it is. A source that fails logs "<kind>: cannot play <source>: <reason>" once,
-// reports nothing else, and ignores later requests until the next `open`.
+// reports nothing else, and ignores later requests until the next `open`. The GStreamer side
+// is the playback layer (`PlaybackModule.h`), which the first `open` loads in the app; a source
+// opened without it fails with the reason "the playback layer cannot be loaded".
 class MediaPipeline {
 public:
     enum class Kind { Audio, Video };
