@@ -91,13 +91,16 @@ bool ImageCodec::decodeFile(const std::string& path, Image& out) {
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         uint8_t signature[8] = {};
         const size_t got = std::fread(signature, 1, sizeof signature, file);
+        std::rewind(file);
         if (internal::isPng(signature, got)) {
-            std::rewind(file);
             decoded = internal::decodePngFile(file, out, error);
             std::fclose(file);
         } else {
-            std::fclose(file);
-            decoded = decodeJpeg(SDL_RWFromFile(path.c_str(), "rb"), out, error);
+            SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);  // closes the file with it
+            if (stream == nullptr) {
+                std::fclose(file);
+            }
+            decoded = decodeJpeg(stream, out, error);
         }
     } else {
         error = "cannot open the file";
@@ -126,7 +129,6 @@ bool ImageCodec::decodeBytes(const uint8_t* data, size_t size, Image& out) {
 
 bool ImageCodec::readSize(const std::string& path, int& width, int& height) {
     // A PNG starts with its signature and then its IHDR chunk: length, type, width, height.
-    constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     uint8_t head[24] = {};
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -135,7 +137,7 @@ bool ImageCodec::readSize(const std::string& path, int& width, int& height) {
     }
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0 &&
+    if (got == sizeof head && internal::isPng(head, got) &&
         std::memcmp(head + 12, "IHDR", 4) == 0) {
         const auto bigEndian = [&head](int at) {
             return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
