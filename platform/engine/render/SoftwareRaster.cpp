@@ -498,17 +498,15 @@ PreparedPicture scale(const PreparedPicture& picture, int width, int height, boo
         } else {
             scaled.pixels.assign(count, picture.pixels[0]);
         }
-    } else if (covered) {
-        std::vector<uint32_t> pixels(picture.coverage.size());
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = premultiplied(picture.color, picture.coverage[i]);
+    } else {
+        // A one-colour picture is filtered from its colour at each pixel's coverage.
+        std::vector<uint32_t> expanded(covered ? picture.coverage.size() : 0);
+        for (size_t i = 0; i < expanded.size(); ++i) {
+            expanded[i] = premultiplied(picture.color, picture.coverage[i]);
         }
         scaled.pixels = std::move(recycled.pixels);
-        resample(pixels, picture.width, picture.height, width, height, linear, scaled.pixels);
-    } else {
-        scaled.pixels = std::move(recycled.pixels);
-        resample(picture.pixels, picture.width, picture.height, width, height, linear,
-                 scaled.pixels);
+        resample(covered ? expanded : picture.pixels, picture.width, picture.height, width, height,
+                 linear, scaled.pixels);
     }
     findRuns(scaled, picture.allOpaque);
     return scaled;
