@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev sqlite3 curl
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev fonts-open-sans libtinyxml2-dev
