@@ -54,6 +54,7 @@ struct ContentServer::Impl {
     FaultInjector faults;
     AccountStore accounts{db, settings.passwordIterations};
     ProgressStore progress{db};
+    ReviewStore reviews{db};
     MessageStore messages{db};
     LoginThrottle logins;
     ScreenshotStore screenshots;
@@ -132,7 +133,7 @@ bool ContentServer::start(std::string& error) {
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
                                       s.faults, mediaRoot, mediaBase, secure, s.logins,
-                                      s.screenshots});
+                                      s.screenshots, s.reviews});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials. Outside text is escaped.
         engine::logf("server: %s %s %d", logText(req.method).c_str(), logText(req.path).c_str(),
@@ -140,6 +141,7 @@ bool ContentServer::start(std::string& error) {
     });
     registerContentRoutes(*s.http, *s.context);
     registerProgressRoutes(*s.http, *s.context);
+    registerReviewRoutes(*s.http, *s.context);
     registerAccountRoutes(*s.http, *s.context);
     registerPasswordRoutes(*s.http, *s.context);
     registerFeedbackRoutes(*s.http, *s.context);

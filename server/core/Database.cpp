@@ -49,6 +49,15 @@ CREATE TABLE IF NOT EXISTS best_ranks (
     completed_rank REAL NOT NULL,
     PRIMARY KEY (user_id, atom_id)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS review_events (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    event_id TEXT NOT NULL,
+    item TEXT NOT NULL,
+    reviewed_at INTEGER NOT NULL,
+    rating INTEGER NOT NULL,
+    UNIQUE (user_id, event_id)
+);
 CREATE TABLE IF NOT EXISTS talk_skips (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     user_id INTEGER REFERENCES users(id),

@@ -12,6 +12,8 @@ namespace server {
 void registerContentRoutes(httplib::Server& http, ServerContext& context);
 // sync.php, talk_skip.php
 void registerProgressRoutes(httplib::Server& http, ServerContext& context);
+// review_log.php: an account's review log, sent in batches and fetched by cursor
+void registerReviewRoutes(httplib::Server& http, ServerContext& context);
 // auth.php (e-mail, registration, social), pass_recovery.php, send_email_user.php, /signin
 void registerAccountRoutes(httplib::Server& http, ServerContext& context);
 // set_password.php: the page of the mailed one-time link

@@ -6,6 +6,7 @@
 #include "server/core/LoginThrottle.h"
 #include "server/core/MessageStore.h"
 #include "server/core/ProgressStore.h"
+#include "server/core/ReviewStore.h"
 #include "server/core/ScreenshotStore.h"
 #include "server/core/ServerSettings.h"
 
@@ -24,6 +25,7 @@ struct ServerContext {
     bool secure = false;    // serving HTTPS: cookies get "Secure"
     LoginThrottle& logins;
     ScreenshotStore& screenshots;
+    ReviewStore& reviews;
 };
 
 }  // namespace server

@@ -91,17 +91,12 @@ std::optional<ReviewEvent> fail(std::string* error, const char* why) {
 
 }  // namespace
 
-std::optional<ReviewEvent> parseReviewEvent(std::string_view line, std::string* error) {
-    // Parsed in place in a copy of the line: texts are not copied again by the parser.
-    thread_local std::string copy;
-    copy.assign(line);
-    EventFields fields;
-    rapidjson::InsituStringStream input(copy.data());
-    rapidjson::Reader reader;
-    if (line.find('\0') != std::string_view::npos ||
-        reader.Parse<rapidjson::kParseInsituFlag>(input, fields).IsError() || !fields.rootIsObject)
-        return fail(error, "not a JSON object");
+namespace {
+
+std::optional<ReviewEvent> eventOf(EventFields& fields, std::string* error) {
     using F = EventFields;
+    if (!fields.rootIsObject)
+        return fail(error, "not a JSON object");
     if (!fields.isText[F::Id] || fields.text[F::Id].empty())
         return fail(error, "\"id\" is not a text");
     if (!fields.isText[F::Item] || fields.text[F::Item].empty())
@@ -121,9 +116,29 @@ std::optional<ReviewEvent> parseReviewEvent(std::string_view line, std::string* 
     return event;
 }
 
-std::string formatReviewEvent(const ReviewEvent& event) {
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+}  // namespace
+
+std::optional<ReviewEvent> parseReviewEvent(std::string_view line, std::string* error) {
+    // Parsed in place in a copy of the line: texts are not copied again by the parser.
+    thread_local std::string copy;
+    copy.assign(line);
+    EventFields fields;
+    rapidjson::InsituStringStream input(copy.data());
+    rapidjson::Reader reader;
+    if (line.find('\0') != std::string_view::npos ||
+        reader.Parse<rapidjson::kParseInsituFlag>(input, fields).IsError())
+        return fail(error, "not a JSON object");
+    return eventOf(fields, error);
+}
+
+std::optional<ReviewEvent> reviewEventOf(const rapidjson::Value& value, std::string* error) {
+    EventFields fields;
+    value.Accept(fields);
+    return eventOf(fields, error);
+}
+
+void writeReviewEvent(rapidjson::Writer<rapidjson::StringBuffer>& writer,
+                      const ReviewEvent& event) {
     writer.StartObject();
     writer.Key("id");
     writer.String(event.id);
@@ -134,6 +149,12 @@ std::string formatReviewEvent(const ReviewEvent& event) {
     writer.Key("rating");
     writer.Int(static_cast<int>(event.rating));
     writer.EndObject();
+}
+
+std::string formatReviewEvent(const ReviewEvent& event) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    writeReviewEvent(writer, event);
     return {out.GetString(), out.GetSize()};
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "review/MemoryModel.h"
 
 namespace zintra::review {
@@ -20,8 +24,13 @@ struct ReviewEvent {
 // The event of one JSON line {"id","item","time","rating"}; null with `error` set when the line
 // is not such an event.
 std::optional<ReviewEvent> parseReviewEvent(std::string_view line, std::string* error = nullptr);
+// The event of a JSON value (an element of a batch), checked as a line is.
+std::optional<ReviewEvent> reviewEventOf(const rapidjson::Value& value,
+                                         std::string* error = nullptr);
 // The JSON line of an event, without its line end.
 std::string formatReviewEvent(const ReviewEvent& event);
+// The event as an object into a document being written.
+void writeReviewEvent(rapidjson::Writer<rapidjson::StringBuffer>& writer, const ReviewEvent& event);
 
 // Replay order: by time, ties by id.
 inline bool replaysBefore(const ReviewEvent& a, const ReviewEvent& b) {

@@ -241,11 +241,18 @@ HttpReply HttpClient::postMultipart(const std::string& url, const std::vector<Pa
 }
 
 HttpReply HttpClient::postForm(const std::string& url, const std::string& body) {
+    return post(url, body, "application/x-www-form-urlencoded");
+}
+
+HttpReply HttpClient::post(const std::string& url, const std::string& body,
+                           const std::string& contentType) {
     CURL* curl = static_cast<CURL*>(curl_);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    HttpReply reply = perform({});
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    HttpReply reply = perform({"Content-Type: " + contentType});
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
     return reply;
 }
 

@@ -92,6 +92,7 @@ public:
     HttpReply postMultipart(const std::string& url, const std::vector<Part>& parts);
     // application/x-www-form-urlencoded; `body` already encoded ("a=1&b=2").
     HttpReply postForm(const std::string& url, const std::string& body);
+    HttpReply post(const std::string& url, const std::string& body, const std::string& contentType);
 
 private:
     HttpReply perform(const std::vector<std::string>& headers);
