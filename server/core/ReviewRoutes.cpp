@@ -34,6 +34,13 @@ void writeText(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string&
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
+// `{"result":true` of a reply, its other members to follow.
+void startAccepted(rapidjson::Writer<rapidjson::StringBuffer>& w) {
+    w.StartObject();
+    w.Key("result");
+    w.Bool(true);
+}
+
 // POST: {"events":[{"id","item","time","rating"}, ...]}. Replies with the ids the account now
 // has ("stored", those it had before included) and the elements refused, by index and reason,
 // so that a device never resends either.
@@ -80,9 +87,7 @@ void store(ServerContext& context, const httplib::Request& req, httplib::Respons
     }
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> w(out);
-    w.StartObject();
-    w.Key("result");
-    w.Bool(true);
+    startAccepted(w);
     w.Key("stored");
     w.StartArray();
     for (const auto& event : events) {
@@ -127,9 +132,7 @@ void fetch(ServerContext& context, const httplib::Request& req, httplib::Respons
     }
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> w(out);
-    w.StartObject();
-    w.Key("result");
-    w.Bool(true);
+    startAccepted(w);
     w.Key("events");
     w.StartArray();
     for (const auto& event : page->events) {
