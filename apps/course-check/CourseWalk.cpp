@@ -259,7 +259,7 @@ bool CourseWalk::walkItem(const LessonKnowledgeTest& item, const FindingPlace& p
             break;
     }
     addRecordMedia(content.record, place);
-    if (isTrainingItemFinishable(content)) {
+    if (canShowTrainingItem(content)) {
         return true;
     }
     addFinding(FindingKind::ItemUnfinishable, place,

@@ -237,7 +237,7 @@ void LessonTrainingScene::showTraining() {
             skipItem(statusText(content.status));
             continue;
         }
-        if (!isTrainingItemFinishable(content)) {
+        if (!canShowTrainingItem(content)) {
             skipItem("it cannot be finished");
             continue;
         }

@@ -439,9 +439,13 @@ TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item) {
     return out;
 }
 
-bool isTrainingItemFinishable(const TrainingItemContent& content) {
-    if (content.card == TrainingCardKind::None) {
+bool canShowTrainingItem(const TrainingItemContent& content) {
+    if (content.status != TrainingItemStatus::Card) {
         return false;
     }
     return std::visit([](const auto& record) { return finishable(record); }, content.record);
+}
+
+bool canShowTrainingItem(const LessonKnowledgeTest& item) {
+    return canShowTrainingItem(readTrainingItem(item));
 }

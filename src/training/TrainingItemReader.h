@@ -48,9 +48,14 @@ struct TrainingItemContent {
 // part-way. Pure; any thread (the training screen and the course checker both call it).
 TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item);
 
-// Whether a learner can finish the item's card: an assembly needs a word and no sound among
-// its words; a choice needs a right option, the right options being all sounds or all tiles;
-// a phrase a gap after one of its pieces and a word for every such gap; a translation an
-// accepted answer that is more than spaces; matching a pair with both sides; listening its button
-// or a right word. Unread items are not.
-bool isTrainingItemFinishable(const TrainingItemContent& content);
+// Whether a learner can be shown the item and finish it: its data reads, its type names a card,
+// and that card can be finished (an assembly needs a word and no sound among its words; a
+// choice a right option, the right options being all sounds or all tiles; a phrase a gap after
+// one of its pieces and a word for every such gap; a translation an accepted answer that is
+// more than spaces; matching a pair with both sides; listening its button or a right word).
+// The one rule for every place that offers items to a learner or an author: a graded run
+// leaves every other item out of its count, an ordinary run passes it as answered, and the
+// course checker reports it. Pure; any thread.
+bool canShowTrainingItem(const TrainingItemContent& content);
+// The same for an item not read yet.
+bool canShowTrainingItem(const LessonKnowledgeTest& item);

@@ -68,7 +68,7 @@ TEST(TrainingItemReaderTest, DataThatDoesNotParseIsUnreadable) {
         const TrainingItemContent content = readTrainingItem(item("zintras", data));
         EXPECT_EQ(content.status, TrainingItemStatus::Unreadable);
         EXPECT_EQ(content.card, TrainingCardKind::None);
-        EXPECT_FALSE(isTrainingItemFinishable(content));
+        EXPECT_FALSE(canShowTrainingItem(content));
     }
 }
 
@@ -79,7 +79,7 @@ TEST(TrainingItemReaderTest, ItemsThatAreNotObjectsReadAsEmpty) {
             SCOPED_TRACE(std::string(type) + " " + data);
             const TrainingItemContent content = readTrainingItem(item(type, data));
             EXPECT_NE(content.card, TrainingCardKind::None);
-            EXPECT_FALSE(isTrainingItemFinishable(content));
+            EXPECT_FALSE(canShowTrainingItem(content));
         }
     }
 }
@@ -420,11 +420,11 @@ TEST(TrainingItemReaderTest, Listening) {
     }
 }
 
-TEST(TrainingItemReaderTest, Finishability) {
+TEST(TrainingItemReaderTest, OnlyItemsALearnerCanFinishCanBeShown) {
     struct Case {
         const char* type;
         const char* data;
-        bool finishable;
+        bool shown;
     };
     const Case cases[] = {
         {"zintras", R"({"phrase":["Hello,","world"]})", true},
@@ -453,10 +453,14 @@ TEST(TrainingItemReaderTest, Finishability) {
         {"listening", R"({"right":[{"text":"go"}]})", true},
         {"listening", R"({"wrong":["x"]})", false},
         {"unknown", R"({})", false},
+        {"select", "", false},
+        {"zintras", R"({"phrase":["a")", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data);
-        EXPECT_EQ(isTrainingItemFinishable(readTrainingItem(item(c.type, c.data))), c.finishable);
+        const LessonKnowledgeTest test = item(c.type, c.data);
+        EXPECT_EQ(canShowTrainingItem(test), c.shown);
+        EXPECT_EQ(canShowTrainingItem(readTrainingItem(test)), c.shown);
     }
 }
 
