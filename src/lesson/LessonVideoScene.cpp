@@ -8,7 +8,6 @@
 #include "app/ScreenConfig.h"
 #include "engine/base/MainThread.h"
 #include "engine/storage/SettingsBatch.h"
-#include "engine/text/Label.h"
 #include "feedback/FeedbackView.h"
 #include "lesson/KnowledgeWordPopup.h"
 #include "mascot/KovoAnimationHelper.h"
@@ -229,12 +228,7 @@ void LessonVideoScene::buildKnowledge() {
 
 void LessonVideoScene::showEmptyLesson() {
     const engine::Size size = getContentSize();
-    auto label = engine::Label::createWithSystemFont("В этом уроке пока нет материалов", "SegoeUI",
-                                                     50 * ScreenConfig::getScaledpi() * 0.85f);
-    if (label) {
-        label->setTextColor({50, 50, 50, 255});
-        label->setWidth(size.width - 2 * kMargin);
-        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+    if (auto label = NodeUtils::createNoMaterialsLabel(size.width - 2 * kMargin)) {
         label->setPosition(size.width / 2, size.height / 2);
         addChild(label, 2);
     }

@@ -19,12 +19,12 @@
 #include "media/MurmurHash2.h"
 #include "progress/LessonHelper.h"
 #include "training/LessonEndView.h"
-#include "training/TrainingItemReader.h"
 #include "training/ZintraButtonList.h"
 #include "training/ZintraListening.h"
 #include "training/ZintraPhraseLink.h"
 #include "training/ZintraSelect.h"
 #include "training/ZintraTranslateText.h"
+#include "ui/NodeUtils.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ int progressType(int mode) {
     return mode == 2 ? TopProgress::ExamSteps : mode == 1 ? TopProgress::StarSteps : 0;
 }
 
-const char* statusText(TrainingItemStatus status) {
-    switch (status) {
+const char* whyNotShown(const TrainingItemContent& content) {
+    switch (content.status) {
         case TrainingItemStatus::Unreadable:
             return "its data does not parse";
         case TrainingItemStatus::UnknownType:
@@ -108,6 +108,19 @@ void LessonTrainingScene::initUI() {
     initTopPanelWithFeedbackAndBack(kHeaderColour, title, {255, 255, 255},
                                     [this] { openFeedback(); });
     mode = graded ? 2 : knowledgeIndex + 1 == knowledgeCount ? 1 : 0;
+    items = knowledge.tests;
+    if (mode != 0) {
+        // Nothing a learner was not shown may count towards a grade.
+        const size_t all = items.size();
+        std::erase_if(items,
+                      [](const LessonKnowledgeTest& item) { return !canShowTrainingItem(item); });
+        if (items.size() != all) {
+            engine::logf(
+                "LessonTrainingScene: knowledge %d: %zu of %zu items cannot be shown "
+                "and are left out of the graded run",
+                knowledge.id, all - items.size(), all);
+        }
+    }
     keyBase =
         storageKey(courseKey, lessonId, knowledgeIndex, ApiManager::getInstance()->userInfo.ID);
     buildHeader();
@@ -120,10 +133,25 @@ void LessonTrainingScene::initUI() {
             addChild(skipButton, kSkipZ);
         }
     }
+    if (mode != 0 && items.empty()) {
+        showNoMaterials();
+        return;
+    }
     if (mode != 0) {
         restoreRun();
     }
     showTraining();
+}
+
+void LessonTrainingScene::showNoMaterials() {
+    if (progress) {
+        progress->setVisible(false);  // no steps to show
+    }
+    const engine::Size area = scroll->getContentSize();
+    if (auto label = NodeUtils::createNoMaterialsLabel(area.width - 200)) {
+        label->setPosition(area.width / 2, area.height / 2);
+        scroll->addChild(label);
+    }
 }
 
 void LessonTrainingScene::buildHeader() {
@@ -226,19 +254,19 @@ void LessonTrainingScene::storeInt(const std::string& suffix, int value) {
 }
 
 void LessonTrainingScene::showTraining() {
-    const auto& items = knowledge.tests;
     if (items.empty()) {
         return;
     }
     while (itemIndex < itemCount()) {
         const LessonKnowledgeTest& item = items[static_cast<size_t>(itemIndex)];
         const TrainingItemContent content = readTrainingItem(item);
-        if (content.status != TrainingItemStatus::Card) {
-            skipItem(statusText(content.status));
-            continue;
-        }
         if (!canShowTrainingItem(content)) {
-            skipItem("it cannot be finished");
+            // Only an ordinary run meets such an item. Its question still sounds (unless its
+            // data is unreadable), so that the items after it that share the question have it.
+            if (content.status != TrainingItemStatus::Unreadable) {
+                playQuestionSound(item, content);
+            }
+            skipItem(whyNotShown(content));
             continue;
         }
         titleLabel->setString("Вопрос " + std::to_string(itemIndex + 1) + " из " +
@@ -270,20 +298,33 @@ void LessonTrainingScene::showTraining() {
                 break;
         }
         if (!currentCard) {
-            skipItem("its card could not be made");
-            continue;
-        }
-        showCard(item);
-        if (content.playsQuestionSound) {
-            const std::string previous =
-                itemIndex > 0 ? items[static_cast<size_t>(itemIndex - 1)].question : "";
-            if (item.question != previous) {
-                AudioHelper::playSound(lessonId, item.question_voice_url, [] {});
+            // The app's own pictures are missing. A graded run waits on the empty area (back,
+            // or SKIP for staff) rather than grade what was never shown.
+            if (mode == 0) {
+                skipItem("its card could not be made");
+                continue;
             }
+            engine::logf("LessonTrainingScene: item %d of %d: its card could not be made",
+                         itemIndex + 1, itemCount());
+        } else {
+            showCard(item);
         }
+        playQuestionSound(item, content);
         return;
     }
     finishList();
+}
+
+void LessonTrainingScene::playQuestionSound(const LessonKnowledgeTest& item,
+                                            const TrainingItemContent& content) {
+    if (!content.playsQuestionSound) {
+        return;
+    }
+    const std::string previous =
+        itemIndex > 0 ? items[static_cast<size_t>(itemIndex - 1)].question : "";
+    if (item.question != previous) {
+        AudioHelper::playSound(lessonId, item.question_voice_url, [] {});
+    }
 }
 
 void LessonTrainingScene::showCard(const LessonKnowledgeTest& item) {
@@ -293,7 +334,7 @@ void LessonTrainingScene::showCard(const LessonKnowledgeTest& item) {
 }
 
 void LessonTrainingScene::skipItem(const char* why) {
-    const LessonKnowledgeTest& item = knowledge.tests[static_cast<size_t>(itemIndex)];
+    const LessonKnowledgeTest& item = items[static_cast<size_t>(itemIndex)];
     engine::logf("LessonTrainingScene: item %d of %d (id %d, type \"%s\") skipped: %s",
                  itemIndex + 1, itemCount(), item.id, item.type.c_str(), why);
     if (progress) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "api/ContentRecords.h"
 #include "app/TeacherBaseScene.h"
 #include "engine/text/Label.h"
 #include "mascot/Kovo.h"
 #include "training/ExerciseRecords.h"
+#include "training/TrainingItemReader.h"
 #include "training/TrainingObserver.h"
 #include "training/TrainingView.h"
 #include "ui/ScrollViewWithBar.h"
@@ -22,9 +24,11 @@
 // 2 every knowledge of a test or exam lesson. A graded run (1, 2) keeps its place and errors
 // under `storageKey()` + "_index" / "_errors", so that it can be resumed.
 //
-// An item that cannot be read, of an unknown type, or that cannot be finished (nothing to
-// place, type or match) is skipped as answered without error, with a log line. Each item counts
-// once, whichever of the card, the overlay or SKIP reports it first.
+// An item a learner cannot be shown or cannot finish (`canShowTrainingItem`) never earns a
+// graded run anything: such a run leaves it out, so that it counts neither as right nor as an
+// error, and a graded run left with no item records nothing and says that the lesson has no
+// materials yet. An ordinary run passes such an item as answered, with a log line. Each item
+// counts once, whichever of the card, the overlay or SKIP reports it first.
 class LessonTrainingScene : public TeacherBaseScene, public TrainingObserver {
 public:
     static engine::RefPtr<LessonTrainingScene> create(SceneType type);
@@ -65,9 +69,11 @@ public:
     // The item being shown; null before the first and after the last.
     const LessonKnowledgeTest* getCurrentItem() const {
         return itemIndex >= 0 && itemIndex < itemCount() && !finished
-                   ? &knowledge.tests[static_cast<size_t>(itemIndex)]
+                   ? &items[static_cast<size_t>(itemIndex)]
                    : nullptr;
     }
+    // The items of this run: a graded run's leave out those that cannot be shown.
+    int itemCount() const { return static_cast<int>(items.size()); }
     engine::Label* getTitleLabel() const { return titleLabel.get(); }
     TopProgress* getProgress() const { return progress.get(); }
     Kovo* getKovo() const { return kovo.get(); }
@@ -83,21 +89,26 @@ private:
     void buildHeader();
     void restoreRun();
     void restart();
-    // The item at `itemIndex` counts as answered without error and is left behind.
+    // The item at `itemIndex` counts as answered without error and is left behind (ordinary
+    // runs only).
     void skipItem(const char* why);
     void showCard(const LessonKnowledgeTest& item);
+    // The question's sound, unless the item before it in the run asked the same question.
+    void playQuestionSound(const LessonKnowledgeTest& item, const TrainingItemContent& content);
+    // A graded run without items: the lesson has no materials yet.
+    void showNoMaterials();
     // A new card into the scroll area; null stays null.
     engine::RefPtr<TrainingView> addCard(engine::RefPtr<TrainingView> card);
     void clearScroll();
     void storeInt(const std::string& suffix, int value);
     void finishList();
-    int itemCount() const { return static_cast<int>(knowledge.tests.size()); }
 
     std::string courseKey;
     int lessonId = -1;
     int knowledgeIndex = 0;
     Lesson lesson;
     LessonKnowledge knowledge;
+    std::vector<LessonKnowledgeTest> items;
     int mode = 0;
     int itemIndex = 0;
     int errors = 0;

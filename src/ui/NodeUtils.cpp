@@ -78,6 +78,16 @@ engine::RefPtr<engine::Button> NodeUtils::createAlphaButton(const engine::Size& 
     return button;
 }
 
+engine::RefPtr<engine::Label> NodeUtils::createNoMaterialsLabel(float width) {
+    auto label = engine::Label::createWithSystemFont("В этом уроке пока нет материалов", "SegoeUI",
+                                                     50 * UiMetrics::getScaledpi() * 0.85f,
+                                                     {width, 0}, engine::TextHAlignment::CENTER);
+    if (label) {
+        label->setTextColor({50, 50, 50, 255});
+    }
+    return label;
+}
+
 engine::RefPtr<engine::EditBox> NodeUtils::createZintraLoginEditBox() {
     ENGINE_ASSERT_MAIN_THREAD();
     const float scaledpi = UiMetrics::getScaledpi();

@@ -5,6 +5,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/scene/Color.h"
+#include "engine/text/Label.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/EditBox.h"
 #include "engine/widgets/Layout.h"
@@ -21,6 +22,9 @@ public:
         const engine::Size& size, std::function<void()> onRetry, bool compact,
         const engine::Color3B& titleColour, const engine::Color3B& messageColour,
         const engine::Color3B& iconColour);
+    // "В этом уроке пока нет материалов" in "SegoeUI", #323232, centred and wrapped at `width`:
+    // what a lesson screen shows instead of content it does not have.
+    static engine::RefPtr<engine::Label> createNoMaterialsLabel(float width);
     // An invisible button of `size` and `anchor`: a touch area.
     static engine::RefPtr<engine::Button> createAlphaButton(const engine::Size& size,
                                                             const engine::Vec2& anchor);

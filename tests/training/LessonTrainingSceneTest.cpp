@@ -18,6 +18,7 @@
 #include "progress/SynchProgressManager.h"
 #include "training/LessonEndView.h"
 #include "training/ZintraButtonList.h"
+#include "ui/ZintraButton.h"
 
 namespace {
 
@@ -246,24 +247,84 @@ TEST_F(LessonTrainingSceneTest, StoredPlaceIsCheckedBeforeUse) {
     }
 }
 
-TEST_F(LessonTrainingSceneTest, ItemsThatCannotBeShownAreSkippedAsAnswered) {
-    prepare(lessonDocument(1, {{element("select", ""), element("big_text", "{}"),
-                                element("phrases_link", R"([{"first":"a"},{"second":"b"}])"),
-                                element("select", R"({"answers":[{"text":"a"}]})"),
-                                element("zintras", R"({"phrase":[]})"), choice("Последний")}}),
-            0);
+// Items a learner cannot be shown: unreadable data, an unknown type, nothing to match, no right
+// option, no word to place.
+std::vector<std::string> unshowableItems() {
+    return {element("select", ""), element("big_text", "{}"),
+            element("phrases_link", R"([{"first":"a"},{"second":"b"}])"),
+            element("select", R"({"answers":[{"text":"a"}]})"),
+            element("zintras", R"({"phrase":[]})")};
+}
+
+TEST_F(LessonTrainingSceneTest, OrdinaryRunPassesItemsThatCannotBeShownAsAnswered) {
+    std::vector<std::string> items = unshowableItems();
+    items.push_back(choice("Последний"));
+    prepare(lessonDocument(0, {items, {choice()}}), 0);
     LessonTrainingScene* screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getItemIndex(), 5);
     EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 6 из 6: Последний");
     EXPECT_EQ(screen->getProgress()->getCurrent(), 4);
-    EXPECT_EQ(screen->getErrors(), 0);
     answer(*screen, "yes");
     EXPECT_TRUE(screen->isFinished());
     EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
 }
 
-TEST_F(LessonTrainingSceneTest, CardsWithNothingToFinishAreSkippedAsAnswered) {
+TEST_F(LessonTrainingSceneTest, GradedRunLeavesOutItemsThatCannotBeShown) {
+    for (int isTest : {0, 1}) {  // the last knowledge of a lesson; a test lesson
+        SCOPED_TRACE(isTest);
+        TearDown();
+        SetUp();
+        std::vector<std::string> items = unshowableItems();
+        items.insert(items.begin() + 2, choice("Первый"));
+        items.push_back(choice("Последний"));
+        prepare(lessonDocument(isTest, {items}), 0);
+        LessonTrainingScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->getMode(), 0);
+        EXPECT_EQ(screen->getItemIndex(), 0);
+        EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 1 из 2: Первый");
+        EXPECT_EQ(screen->getProgress()->getCurrent(), -1);  // nothing answered yet
+        answer(*screen, "no");
+        answer(*screen, "yes");
+        EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 2: Последний");
+        EXPECT_EQ(stored("_index", 0), 1);
+        answer(*screen, "yes");
+        EXPECT_TRUE(screen->isFinished());
+        EXPECT_EQ(screen->getErrors(), 1);
+        EXPECT_FLOAT_EQ(syncedRank(), 0.5f);
+        engine().advanceSeconds(1);
+        EXPECT_NE(findText(*SceneManager::getMainScene(), "Ошибок: 1 из 2"), nullptr);
+    }
+}
+
+TEST_F(LessonTrainingSceneTest, GradedRunWithNothingToShowRecordsNothingAndLeadsBack) {
+    for (int isTest : {0, 1, 2}) {
+        SCOPED_TRACE(isTest);
+        TearDown();
+        SetUp();
+        prepare(lessonDocument(isTest, {{choice()}, unshowableItems()}), 1);
+        LessonHelper::setKnowledgeIndex(kCourse, kLessonId, 1);
+        LessonTrainingScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->getMode(), 0);
+        engine().advanceSeconds(1);
+        EXPECT_FALSE(screen->isFinished());
+        EXPECT_NE(findText(*screen, "В этом уроке пока нет материалов"), nullptr);
+        EXPECT_EQ(screen->getCurrentCard(), nullptr);
+        EXPECT_EQ(findText(*SceneManager::getMainScene(), "Прекрасно"), nullptr);
+        EXPECT_TRUE(SynchProgressManager::getInstance()->queue().empty());
+        EXPECT_EQ(LessonHelper::getKnowledgeIndex(kCourse, kLessonId), 1);
+        EXPECT_FALSE(LessonHelper::isFinishedLessonID(kCourse, kLessonId));
+        EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(kLessonId), 0.0f);
+        engine().pressBack();
+        engine().advanceFrames(2);
+        EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LessonVideoScene);
+    }
+}
+
+TEST_F(LessonTrainingSceneTest,
+       CardsWithNothingToFinishArePassedInOrdinaryRunsAndLeftOutOfGradedOnes) {
     struct Case {
         const char* type;
         const char* item;
@@ -274,19 +335,29 @@ TEST_F(LessonTrainingSceneTest, CardsWithNothingToFinishAreSkippedAsAnswered) {
         {"listening", R"({"voice_phrases":[{"phrase":"Hi"}],"wrong":["x"]})"},  // no right word
         {"translate_text", R"({"right":[{"text":" "}]})"},                      // nothing to type
         {"phrases_link", R"([])"},                                              // no pairs
-        {"phrase_img_link", R"([{"phrase":"mother"}])"},                        // no left side
+        {"phrase_img_link", R"([{"image_url":"a.jpg"}])"},  // no right-hand text
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " " + c.item);
-        TearDown();
-        SetUp();
-        prepare(lessonDocument(1, {{element(c.type, c.item), choice("Последний")}}), 0);
-        LessonTrainingScene* screen = open();
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->getItemIndex(), 1);
-        EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 2: Последний");
-        EXPECT_EQ(screen->getErrors(), 0);
-        EXPECT_EQ(screen->getProgress()->getCurrent(), 0);  // the first step, filled as right
+        for (int isTest : {0, 2}) {
+            SCOPED_TRACE(std::string(c.type) + " " + c.item + " is_test " + std::to_string(isTest));
+            TearDown();
+            SetUp();
+            prepare(lessonDocument(isTest,
+                                   {{element(c.type, c.item), choice("Последний")}, {choice()}}),
+                    0);
+            LessonTrainingScene* screen = open();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen->getErrors(), 0);
+            if (isTest == 0) {
+                EXPECT_EQ(screen->getItemIndex(), 1);
+                EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 2: Последний");
+                EXPECT_EQ(screen->getProgress()->getCurrent(), 0);  // the first step, as right
+            } else {
+                EXPECT_EQ(screen->getItemIndex(), 0);
+                EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 1 из 1: Последний");
+                EXPECT_EQ(screen->getProgress()->getCurrent(), -1);
+            }
+        }
     }
 }
 
@@ -358,6 +429,31 @@ TEST_F(LessonTrainingSceneTest, EachItemCountsOnceWhoeverReportsIt) {
     EXPECT_EQ(screen->getErrors(), 0);
 }
 
+TEST_F(LessonTrainingSceneTest, StaffSkipPassesEachItemAsRightUpToTheResults) {
+    prepare(lessonDocument(2, {{choice("1"), choice("2")}}), 0, true);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ZintraButton* skip = screen->getSkipButton();
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(skip->getTitleText(), "SKIP");
+    // Anchored at its right middle, 100 from the right edge and 400 up.
+    EXPECT_FLOAT_EQ(
+        skip->getPosition().x + skip->getContentSize().width * (1 - skip->getAnchorPoint().x),
+        screen->getContentSize().width - 100);
+    EXPECT_FLOAT_EQ(skip->getPosition().y, 400);
+    EXPECT_FLOAT_EQ(skip->getAnchorPoint().y, 0.5f);
+    engine().tap(centreOf(*skip));
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 2 из 2: 2");
+    engine().tap(centreOf(*skip));
+    EXPECT_TRUE(screen->isFinished());
+    screen->skip();  // after the end: nothing more to pass
+    EXPECT_EQ(screen->getItemIndex(), 2);
+    EXPECT_EQ(screen->getErrors(), 0);
+    EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
+    engine().advanceSeconds(1);
+    EXPECT_NE(findText(*SceneManager::getMainScene(), "Ошибок: 0 из 2"), nullptr);
+}
+
 TEST_F(LessonTrainingSceneTest, SharedQuestionPlaysItsSoundOnce) {
     prepare(lessonDocument(0, {{choice("Общий"), choice("Общий"), choice("Другой")}}), 0);
     for (const char* question : {"Общий", "Другой"}) {
@@ -374,6 +470,44 @@ TEST_F(LessonTrainingSceneTest, SharedQuestionPlaysItsSoundOnce) {
     EXPECT_EQ(plays(), 1u);
     screen->skip();
     EXPECT_EQ(plays(), 2u);
+}
+
+TEST_F(LessonTrainingSceneTest, QuestionOfAnItemNotShownStillSoundsForTheItemsAfterIt) {
+    struct Case {
+        const char* what;
+        int isTest;
+        std::string first;  // an item that is not shown
+        const char* firstQuestion;
+        const char* wantPlayed;  // the one question heard
+    };
+    const Case cases[] = {
+        {"ordinary run, unknown type", 0, element("big_text", "{}", "Общий"), "Общий", "Общий"},
+        {"ordinary run, nothing to finish", 0, element("zintras", R"({"phrase":[]})", "Общий"),
+         "Общий", "Общий"},
+        {"graded run, left out", 2, element("big_text", "{}", "Общий"), "Общий", "Общий"},
+        // Unreadable data: nothing of the item, its sound neither.
+        {"ordinary run, unreadable", 0, element("select", "", "Тихий"), "Тихий", "Общий"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        prepare(lessonDocument(c.isTest, {{c.first, choice("Общий")}, {choice()}}), 0);
+        for (const char* question : {c.firstQuestion, "Общий"}) {
+            LessonDownloader::getInstance()->saveContent(
+                kLessonId, std::string("http://127.0.0.1:1/q/") + question + ".m4a",
+                std::string("sound"));
+        }
+        const size_t before = scripted.callsNamed("createWithFile").size();
+        LessonTrainingScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->getCurrentCard(), nullptr);
+        const auto plays = scripted.callsNamed("createWithFile");
+        ASSERT_EQ(plays.size(), before + 1);
+        EXPECT_EQ(plays.back().args.back(),
+                  LessonDownloader::getInstance()->getContentFullPath(
+                      kLessonId, std::string("http://127.0.0.1:1/q/") + c.wantPlayed + ".m4a"));
+    }
 }
 
 TEST_F(LessonTrainingSceneTest, FeedbackFormKnowsTheItem) {
