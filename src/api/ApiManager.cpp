@@ -234,8 +234,10 @@ void ApiManager::handleCourseReply(const engine::HttpResponse& response, const s
         }
     }
 
-    if (courseReceived_) {
-        courseReceived_();
+    // A copy: a handler may set handlers.
+    const auto handlers = courseReceived_;
+    for (const auto& [name, handler] : handlers) {
+        handler();
     }
 
     if (!teacherConfig.MinVersion.empty() && !minVersionPopupShown && delegate_ != nullptr &&

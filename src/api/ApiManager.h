@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,11 @@ public:
     // The shell's side of the client (update popup, intro, analytics); not owned.
     void setDelegate(ApiManagerDelegate* delegate) { delegate_ = delegate; }
     // Runs after every course document that was received and parsed; the progress sync queue
-    // installs itself here so that pending results go out with each refresh.
-    void setCourseReceivedHandler(Callback handler) { courseReceived_ = std::move(handler); }
+    // and the review log install themselves here, each under its own name, so that pending
+    // results and reviews go out with each refresh. A handler set again replaces its earlier one.
+    void setCourseReceivedHandler(const std::string& name, Callback handler) {
+        courseReceived_[name] = std::move(handler);
+    }
 
     // --- requests ---
     // Course list, then all courses; `error` when the list request fails.
@@ -175,5 +179,5 @@ private:
     std::vector<CourseInfo> courses;
     std::vector<Lesson> lessons;
     ApiManagerDelegate* delegate_ = nullptr;
-    Callback courseReceived_;
+    std::map<std::string, Callback> courseReceived_;
 };

@@ -17,6 +17,7 @@
 #include "host/HostBridge.h"
 #include "media/HttpRequestProgress.h"
 #include "media/LessonDownloader.h"
+#include "progress/ReviewSyncManager.h"
 #include "progress/SynchProgressManager.h"
 
 namespace {
@@ -82,6 +83,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The sync queue hears of every course document from now on, and sends what an earlier
     // run left in its file.
     SynchProgressManager::getInstance();
+    // So does the review log's sync, which opens the log of the cached user.
+    ReviewSyncManager::getInstance();
     if (api->isSignedIn()) {
         api->updateProgress(doNothing, doNothing);
     }

@@ -37,7 +37,7 @@ void SynchProgressManager::destroyInstance() {
 
 SynchProgressManager::SynchProgressManager() {
     ApiManager::getInstance()->setCourseReceivedHandler(
-        [] { SynchProgressManager::getInstance()->processSynchQueue(); });
+        "synch_queue", [] { SynchProgressManager::getInstance()->processSynchQueue(); });
 }
 
 SynchProgressManager::~SynchProgressManager() {

@@ -143,7 +143,7 @@ TEST_F(ApiManagerRequestTest, RefreshStoresEveryCourseInListOrder) {
     server.queueReply(kCoursePath,
                       {200, R"({"blocks": [{"n": 2}], "user": {"ID": 77}})", "application/json"});
     int received = 0;
-    api()->setCourseReceivedHandler([&] { ++received; });
+    api()->setCourseReceivedHandler("test", [&] { ++received; });
     Outcome outcome;
     api()->updateProgress(outcome.onSuccess(), outcome.onError());
     ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return outcome.done(); }));
