@@ -9,6 +9,7 @@
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "catalogue/BoxedBool.h"
+#include "catalogue/CataloguePictures.h"
 #include "catalogue/ProgressBar.h"
 #include "engine/base/MainThread.h"
 #include "engine/render/Sprite.h"
@@ -41,15 +42,6 @@ constexpr float kHeaderLineHeight = 2;
 const char* const kSkipName = "skip";
 const char* const kHeaderPrefix = "Выполнено уроков: ";
 const char* const kHint = "Чтобы сдать эту тему досрочно,\nзавершите предыдущую тему";
-
-// The theme's picture: `<course>_preview[_lr]/theme-<t + 1>.png`, else the first theme of the
-// first course. Null when neither can be loaded.
-engine::RefPtr<engine::Sprite> createThemePicture(const std::string& course, int theme) {
-    const std::string suffix = ScreenConfig::isLowres() ? "_lr" : "";
-    auto picture = engine::Sprite::create(course + "_preview" + suffix + "/theme-" +
-                                          std::to_string(theme + 1) + ".png");
-    return picture ? picture : engine::Sprite::create("class1_preview" + suffix + "/theme-1.png");
-}
 
 }  // namespace
 
@@ -128,7 +120,7 @@ void LessonList::initUI() {
 
 void LessonList::initScroll(const CourseBlock& theme, float headerHeight) {
     const engine::Size view = scroll_->getContentSize();
-    auto picture = createThemePicture(courseKey_, theme_);
+    auto picture = catalogue_pictures::createThemePicture(courseKey_, theme_);
     float pictureHeight = 0;
     if (picture) {
         picture->setName("theme_picture");

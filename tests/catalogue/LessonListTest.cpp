@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "engine/app/Application.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
+#include "engine/storage/FileSystem.h"
 #include "mascot/PopUpWindowKovo.h"
 #include "progress/LessonHelper.h"
+#include "support/TempDir.h"
 #include "ui/CircleProgress.h"
 
 namespace {
@@ -489,6 +492,37 @@ TEST_F(LessonListTest, ThemeOutOfRangeOrEmptyGivesAnEmptyWhiteList) {
         auto* title = static_cast<engine::Label*>(list()->getTitleBar()->getChildByName("title"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->getString(), theme == 0 ? "Пустая тема" : "");
+    }
+}
+
+TEST_F(LessonListTest, CourseKeyThatLeavesTheResourcesShowsTheFirstCoursePicture) {
+    // A picture of its own outside the resources, where a key with "../" or "/" would lead.
+    testing_support::TempDir outside;
+    const std::string suffix = ScreenConfig::isLowres() ? "_lr" : "";
+    const std::string own = outside.file("evil_preview" + suffix + "/theme-1.png");
+    std::filesystem::create_directories(outside.file("evil_preview" + suffix));
+    const std::string resource =
+        engine::FileSystem::getInstance().fullPathForFilename("bueOval.png");
+    std::filesystem::copy_file(resource, own);
+    const std::string folder = outside.path().substr(1);  // without its leading "/"
+    // As many steps up as the resource folders are deep: from any of them to the root.
+    std::string up;
+    for (const char c : resource) {
+        up += c == '/' ? "../" : "";
+    }
+    const std::string json =
+        R"({"blocks": [{"n": 0, "title": "Тема", "lessons": [{"lesson_id": 1, "num": "1",
+        "lesson_name": "Урок", "grammar": "g", "is_test": 0, "is_blocked": false}]}]})";
+    for (const std::string& key : {up + folder + "evil", "/" + folder + "evil"}) {
+        SCOPED_TRACE(key);
+        loadCourse(key, json);
+        LessonHelper::setCurrentCourseKEY(key);
+        LessonHelper::setCurrentCategoryN(key, 0);
+        SceneManager::replaceScene(SceneType::LessonList);
+        engine().advanceFrames(1);
+        const engine::Node* picture =
+            list()->getScrollView()->getInnerContainer()->getChildByName("theme_picture");
+        EXPECT_TRUE(showsPicture(picture, "class1_preview" + suffix + "/theme-1.png"));
     }
 }
 
