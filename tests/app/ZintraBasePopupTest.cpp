@@ -135,7 +135,7 @@ TEST_F(ZintraBasePopupTest, ContentLockLeavesPopupsUsableAllLockStopsEverything)
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::ProfileScene);
 }
 
-TEST_F(ZintraBasePopupTest, UpdatePopupIgnoresTapsOutsideOpensTheStoreAndClosesOnBack) {
+TEST_F(ZintraBasePopupTest, UpdatePopupOpensTheStoreAndNothingClosesIt) {
     std::vector<std::string> opened;
     engine::Application::getInstance().setUrlOpener([&](const std::string& url) {
         opened.push_back(url);
@@ -146,10 +146,20 @@ TEST_F(ZintraBasePopupTest, UpdatePopupIgnoresTapsOutsideOpensTheStoreAndClosesO
     SceneManager::showPopup(popup);
     engine().advanceSeconds(0.6);
 
+    // Neither a tap outside or inside its panel, nor the back key (twice), nor a close asked
+    // by code; the screen under it does not hear the key.
+    const engine::Rect panel = popup->getContent()->getWorldBoundingBox();
     engine().tap({10, 10});
+    engine().tap({panel.getMidX(), panel.getMaxY() - 20});
+    engine().pressBack();
+    engine().pressBack();
+    popup->close();
     engine().advanceSeconds(0.6);
     EXPECT_TRUE(isShown(*popup));
     EXPECT_FALSE(popup->isClosing());
+    EXPECT_EQ(popup->getContent()->getPosition(),
+              engine::Vec2(popup->getContentSize().width / 2, popup->getContentSize().height / 2));
+    EXPECT_EQ(screen->backCount, 0);
     EXPECT_TRUE(opened.empty());
 
     auto* install = popup->getContent()->getChildByName("install");
@@ -158,13 +168,7 @@ TEST_F(ZintraBasePopupTest, UpdatePopupIgnoresTapsOutsideOpensTheStoreAndClosesO
     engine().tap(centreOf(*install));
     EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/zintra"});
     engine::Application::getInstance().setUrlOpener(nullptr);
-
-    // The back key closes it like any popup; the screen under it does not hear the key.
-    engine().pressBack();
-    EXPECT_TRUE(popup->isClosing());
-    engine().advanceSeconds(0.6);
-    EXPECT_FALSE(isShown(*popup));
-    EXPECT_EQ(screen->backCount, 0);
+    EXPECT_TRUE(isShown(*popup));
 }
 
 }  // namespace
