@@ -7,13 +7,11 @@
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "engine/base/MainThread.h"
-#include "engine/storage/SettingsBatch.h"
 #include "feedback/FeedbackView.h"
 #include "lesson/KnowledgeWordPopup.h"
 #include "mascot/KovoAnimationHelper.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
-#include "training/LessonEndView.h"
 #include "ui/NodeUtils.h"
 #include "ui/TopProgress.h"
 #include "ui/Utils.h"
@@ -496,33 +494,13 @@ void LessonVideoScene::leaveTo(int index, SceneType type) {
 }
 
 void LessonVideoScene::startTraining() {
-    if (lesson.knowledges.empty()) {
+    // A knowledge without trainings leads on as SKIP does, to the next one and after the last
+    // to the first: nothing was answered, so nothing is graded or recorded.
+    if (knowledge.tests.empty()) {
+        skipTraining();
         return;
     }
-    const int next = (knowledgeIndex + 1) % static_cast<int>(lesson.knowledges.size());
-    if (knowledge.tests.empty() && isLastKnowledge()) {
-        finishLesson();
-    } else if (knowledge.tests.empty()) {
-        leaveTo(next, SceneType::LessonVideoScene);
-    } else {
-        leaveTo(knowledgeIndex, SceneType::LessonTrainingScene);
-    }
-}
-
-void LessonVideoScene::finishLesson() {
-    // The lesson's end and its results are stored together (see LessonTrainingScene).
-    engine::SettingsBatch batch;
-    const int count = static_cast<int>(lesson.knowledges.size());
-    LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, 0);
-    LessonHelper::setKnowledgeIndex(courseKey, lessonId, count);
-    LessonHelper::synchLessonProgress(knowledge.id, LessonEndView::rankOf(0, 0));
-    if (videoPlayer) {
-        videoPlayer->pause();
-    }
-    if (auto results = LessonEndView::create()) {
-        results->setErrors(0, 0);
-        SceneManager::showPopup(results);
-    }
+    leaveTo(knowledgeIndex, SceneType::LessonTrainingScene);
 }
 
 void LessonVideoScene::skipTraining() {

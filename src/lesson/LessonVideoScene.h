@@ -101,9 +101,6 @@ private:
     void onBoardWordTapped(const std::string& word);
     // Stores `index` as the resume position and opens `type`.
     void leaveTo(int index, SceneType type);
-    // The last knowledge without trainings ends the lesson as a graded run does: passed, the
-    // lesson resumes at its start, and the results popup records the lesson as finished.
-    void finishLesson();
 
     std::string courseKey;
     int lessonId = -1;

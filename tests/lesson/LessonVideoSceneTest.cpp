@@ -17,6 +17,7 @@
 #include "lesson/KnowledgeWordPopup.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
+#include "progress/SynchProgressManager.h"
 #include "support/Wait.h"
 #include "training/LessonEndView.h"
 #include "ui/TopProgress.h"
@@ -217,29 +218,34 @@ TEST_F(LessonVideoSceneTest, MainButtonTitleByLessonKindPositionAndTrainings) {
         EXPECT_EQ(LessonVideoScene::mainButtonTitle(c.testOrExam, c.last, c.hasTests), c.title);
     }
 
-    // On the screen: a test lesson has no knowledge bar and the exam button; a lesson has both.
+    // On the screen: a test or exam lesson is titled "Экзамен", has no knowledge bar and the
+    // exam button; a lesson is titled "Урок" and has both.
     struct Screen {
         int theme;
         int lesson;
         const char* title;
+        const char* button;
         bool bar;
     };
     for (const Screen& c :
-         {Screen{0, 104, "Начать экзамен", false}, Screen{0, 101, "Тренироваться", true}}) {
+         {Screen{0, 104, "Экзамен 4: Тест: знакомство", "Начать экзамен", false},
+          Screen{0, 105, "Экзамен 5: Экзамен: знакомство", "Начать экзамен", false},
+          Screen{0, 101, "Урок 1: Привет и пока", "Тренироваться", true},
+          Screen{1, 111, "Урок 6: Я есть, ты есть", "Тренироваться", true}}) {
         SCOPED_TRACE(c.lesson);
         useLesson(c.theme, c.lesson);
         LessonHelper::setCurrentKnowledgeIndex("class1", c.lesson, 0);
         LessonVideoScene* screen = open();
         ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->getTitleBar(), nullptr);
+        EXPECT_NE(findText(*screen->getTitleBar(), c.title), nullptr);
         ASSERT_NE(screen->getMainButton(), nullptr);
-        EXPECT_EQ(screen->getMainButton()->getTitleText(), c.title);
+        EXPECT_EQ(screen->getMainButton()->getTitleText(), c.button);
         const bool bar = screen->findDescendant([](const engine::Node& node) {
             return dynamic_cast<const TopProgress*>(&node) != nullptr;
         }) != nullptr;
         EXPECT_EQ(bar, c.bar);
     }
-    EXPECT_NE(findText(*SceneManager::getCurrScene()->getTitleBar(), "Урок 1: Привет и пока"),
-              nullptr);
 }
 
 TEST_F(LessonVideoSceneTest, OneShotTestFlagOpensTheLastKnowledgeOnceAndIsClearedEvenOnFailure) {
@@ -402,19 +408,19 @@ TEST_F(LessonVideoSceneTest, AVideoThatCannotPlayShowsTheNoNetworkBlockWithARetr
     EXPECT_TRUE(screen->getVideoButton()->isEnabled());
 }
 
-TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsNextKnowledgeOrTheLessonResults) {
+TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsOrTheNextKnowledgeAndGradesNothing) {
     struct Case {
         const char* name;
         int index;
         bool withTests;
         SceneType opens;
         int resumeAt;
-        bool results;
     };
     const Case cases[] = {
-        {"trainings", 1, true, SceneType::LessonTrainingScene, 1, false},
-        {"next knowledge", 1, false, SceneType::LessonVideoScene, 2, false},
-        {"last without trainings", 3, false, SceneType::LessonVideoScene, 0, true},
+        {"trainings", 1, true, SceneType::LessonTrainingScene, 1},
+        {"next knowledge", 1, false, SceneType::LessonVideoScene, 2},
+        // Nothing answered: on to the first knowledge, no results and nothing recorded.
+        {"last without trainings", 3, false, SceneType::LessonVideoScene, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,13 +439,43 @@ TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsNextKnowledgeOrTheLessonR
         engine().advanceFrames(2);
         EXPECT_EQ(SceneManager::getCurrSceneType(), c.opens);
         EXPECT_EQ(LessonHelper::getCurrentKnowledgeIndex("class1", 101), c.resumeAt);
-        EXPECT_EQ(countPopups() > popupsBefore, c.results);
-        if (c.results) {
-            EXPECT_TRUE(LessonHelper::isFinishedLessonID("class1", 101));
-            EXPECT_EQ(LessonHelper::getKnowledgeIndex("class1", 101), 4);
-        }
+        EXPECT_EQ(countPopups(), popupsBefore);
+        EXPECT_FALSE(LessonHelper::isFinishedLessonID("class1", 101));
+        EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(101), 0.0f);
+        EXPECT_EQ(LessonHelper::getKnowledgeIndex("class1", 101), 0);
+        EXPECT_TRUE(SynchProgressManager::getInstance()->queue().empty());
         SceneManager::reset();
         buildBaseScene();
+    }
+}
+
+TEST_F(LessonVideoSceneTest, StaffSkipLeadsToTheNextKnowledgeLearnersHaveNone) {
+    useLesson(0, 101);
+    LessonHelper::setCurrentKnowledgeIndex("class1", 101, 2);
+    LessonVideoScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getSkipButton(), nullptr);
+    EXPECT_EQ(findText(*screen, "SKIP"), nullptr);
+
+    ApiManager::getInstance()->userInfo.is_admin = true;
+    for (int expected : {3, 0}) {  // after the last knowledge, the first
+        SCOPED_TRACE(expected);
+        screen = open();
+        ASSERT_NE(screen, nullptr);
+        ZintraButton* skip = screen->getSkipButton();
+        ASSERT_NE(skip, nullptr);
+        EXPECT_EQ(skip->getTitleText(), "SKIP");
+        // Anchored at its right middle, 100 from the right edge and 400 up, over the lower part.
+        EXPECT_FLOAT_EQ(skip->getAnchorPoint().x, 1.0f);
+        EXPECT_FLOAT_EQ(skip->getAnchorPoint().y, 0.5f);
+        EXPECT_FLOAT_EQ(skip->getPosition().x, screen->getContentSize().width - 100);
+        EXPECT_FLOAT_EQ(skip->getPosition().y, 400);
+        engine().tap(centreOf(*skip));
+        engine().advanceFrames(2);
+        EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LessonVideoScene);
+        EXPECT_EQ(LessonHelper::getCurrentKnowledgeIndex("class1", 101), expected);
+        EXPECT_FALSE(LessonHelper::isFinishedLessonID("class1", 101));
+        EXPECT_TRUE(SynchProgressManager::getInstance()->queue().empty());
     }
 }
 
