@@ -49,6 +49,27 @@ bool isEmailUnconfirmed() {
     return ApiManager::getInstance()->userInfo.not_confirm;
 }
 
+bool holds(const CourseBlock& block, int lessonId) {
+    return std::any_of(block.lessons.begin(), block.lessons.end(),
+                       [lessonId](const CourseBlockLesson& l) { return l.lesson_id == lessonId; });
+}
+
+// The index of the theme of `course` that holds `lessonId`: `stored` when it does, else the
+// first that does; −1 when none does.
+int themeHolding(const CourseInfo& course, int stored, int lessonId) {
+    const auto& blocks = course.blocks;
+    if (stored >= 0 && static_cast<size_t>(stored) < blocks.size() &&
+        holds(blocks[static_cast<size_t>(stored)], lessonId)) {
+        return stored;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (holds(blocks[i], lessonId)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 engine::RefPtr<LessonEndView> LessonEndView::create() {
@@ -75,11 +96,19 @@ bool LessonEndView::isPassed(float rank) {
 void LessonEndView::initUI() {
     ZintraBasePopup::initUI();
     courseKey = LessonHelper::getCurrentCourseKEY();
-    theme = LessonHelper::getCurrentCategoryN(courseKey);
     lessonId = LessonHelper::getCurrentLessonID(courseKey);
-    if (const CourseInfo* course = ApiManager::getInstance()->findCourseInfo(courseKey);
-        course != nullptr && theme >= 0 && static_cast<size_t>(theme) < course->blocks.size()) {
-        block = course->blocks[static_cast<size_t>(theme)];
+    // The lesson's own theme: the stored one may name another (the lesson was reached from
+    // elsewhere), and what is recorded and unlocked must stay within the lesson's theme.
+    theme = -1;
+    if (const CourseInfo* course = ApiManager::getInstance()->findCourseInfo(courseKey)) {
+        theme = themeHolding(*course, LessonHelper::getCurrentCategoryN(courseKey), lessonId);
+        if (theme != -1) {
+            block = course->blocks[static_cast<size_t>(theme)];
+        }
+    }
+    if (theme == -1) {
+        engine::logf("LessonEndView: lesson %d is in no theme of course %s", lessonId,
+                     courseKey.c_str());
     }
 }
 

@@ -67,14 +67,14 @@ private:
                                          float spacing);
     void addStars();
     void addVerdict(const std::string& text, const std::string& picture);
-    // The passed exam's rank for every lesson of the theme before this one, then for this one.
+    // The passed exam's rank for every lesson of its theme before it, then for itself.
     void recordPassedTest(float rank);
     // Removes the lesson's stored media and opens the lesson list.
     void leaveForLessonList();
 
     std::string courseKey;
-    int theme = -1;
-    CourseBlock block;
+    int theme = -1;     // the theme that holds the lesson; −1 when none does
+    CourseBlock block;  // that theme; empty when none
     int lessonId = -1;
     int stars = 0;
     engine::Vec2 cursor;

@@ -169,6 +169,41 @@ TEST_F(LessonEndViewTest, APassedExamFinishesTheEarlierLessonsOfItsThemeAndRaise
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LessonTrainingScene);
 }
 
+TEST_F(LessonEndViewTest, APassedExamFinishesOnlyItsOwnThemeWhateverThemeIsStored) {
+    struct Case {
+        int storedTheme;
+        int exam;
+        std::vector<int> finished;
+        std::vector<int> untouched;
+        bool hasNext;
+    };
+    const Case cases[] = {
+        {1, 15, {11, 12, 13, 14, 15}, {21, 22, 23, 24}, false},
+        {0, 22, {21, 22}, {11, 12, 13, 14, 15, 23, 24}, true},
+        {7, 22, {21, 22}, {11, 12, 13, 14, 15, 23, 24}, true},  // no such theme
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("exam " + std::to_string(c.exam) + " under stored theme " +
+                     std::to_string(c.storedTheme));
+        TearDown();
+        SetUp();
+        auto view = showResults(c.storedTheme, c.exam, 0, 4);
+        EXPECT_NE(findText(*view->getContent(), "Экзамен сдан"), nullptr);
+        for (int id : c.finished) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(LessonHelper::isFinishedLessonID("class1", id));
+            EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(id), 1.0f);
+        }
+        for (int id : c.untouched) {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(LessonHelper::isFinishedLessonID("class1", id));
+            EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(id), 0.0f);
+        }
+        EXPECT_EQ(view->getNextButton()->isEnabled(), c.hasNext);
+        EXPECT_EQ(LessonHelper::getCurrentLessonID("class1"), c.hasNext ? c.exam + 1 : c.exam);
+    }
+}
+
 TEST_F(LessonEndViewTest, AFailedTestRecordsNothingAndLeadsToTheLessonList) {
     for (int lessonId : {15, 22}) {  // the last lesson of a theme, and one in the middle
         SCOPED_TRACE(lessonId);
