@@ -60,23 +60,22 @@ void EmailBlockView::initUI() {
     runContentAnimation();
 }
 
-void EmailBlockView::sendEmail(engine::Ref*, engine::Widget::TouchEventType type) {
-    if (type != engine::Widget::TouchEventType::ENDED || sending_ || isClosing()) {
+void EmailBlockView::sendEmail(engine::Ref* sender, engine::Widget::TouchEventType type) {
+    if (type != engine::Widget::TouchEventType::ENDED || isClosing() ||
+        !sendLock_.lock(dynamic_cast<engine::Widget*>(sender))) {
         return;
     }
-    sending_ = true;
     showLoader();
     engine::RefPtr<EmailBlockView> self(this);
     ApiManager::getInstance()->sendActivationEmail(
         [self] {
-            self->sending_ = false;
             self->removeLoader();
             engine::Application::getInstance().showMessageBox(
                 "Мы выслали вам письмо. Пожалуйста, проверьте почту.", "");
-            self->close();
+            self->close();  // the button stays locked while the popup leaves
         },
         [self] {
-            self->sending_ = false;
+            self->sendLock_.unlock();
             self->removeLoader();
             engine::Application::getInstance().showMessageBox(
                 "Не удалось отправить письмо. Проверьте подключение к интернету и попробуйте "

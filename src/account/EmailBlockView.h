@@ -2,6 +2,7 @@
 
 #include "app/ZintraBasePopup.h"
 #include "engine/widgets/Widget.h"
+#include "ui/RequestButtonLock.h"
 
 // The popup that asks a user whose address is not confirmed (`not_confirm`) to confirm it,
 // with a button that has the confirmation mail sent again. It says "Мы выслали вам письмо…"
@@ -27,5 +28,5 @@ public:
 private:
     EmailBlockView() = default;
 
-    bool sending_ = false;
+    RequestButtonLock sendLock_;
 };

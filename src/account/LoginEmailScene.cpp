@@ -22,7 +22,7 @@ void LoginEmailScene::initUI() {
             });
 }
 
-void LoginEmailScene::startLogin(engine::Ref*, engine::Widget::TouchEventType type) {
+void LoginEmailScene::startLogin(engine::Ref* sender, engine::Widget::TouchEventType type) {
     if (type != engine::Widget::TouchEventType::ENDED || !emailBox_ || !passwordBox_) {
         return;
     }
@@ -35,7 +35,9 @@ void LoginEmailScene::startLogin(engine::Ref*, engine::Widget::TouchEventType ty
         showMessage("Пожалуйста, введите пароль", "Требуется пароль");
         return;
     }
-    beginRequest(true);
+    if (!beginRequest(sender, true)) {
+        return;
+    }
     ZintraLoginManager::getInstance()->startEmailLogin(email, password, this,
                                                        &LoginEmailScene::loginCallback, this,
                                                        &LoginEmailScene::loginErrorCallback);

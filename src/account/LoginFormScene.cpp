@@ -141,17 +141,26 @@ bool LoginFormScene::checkEmail(const std::string& email) {
     return true;
 }
 
-void LoginFormScene::beginRequest(bool lockAll) {
+bool LoginFormScene::beginRequest(engine::Ref* button, bool lockAll) {
+    if (!requestLock_.lock(dynamic_cast<engine::Widget*>(button))) {
+        return false;
+    }
     closeKeyboards();
     showLoader();
     if (lockAll) {
+        lockedAll_ = true;
         SceneManager::setAllEnable(false);
     }
+    return true;
 }
 
 void LoginFormScene::endRequest() {
     removeLoader();
-    SceneManager::setAllEnable(true);
+    requestLock_.unlock();
+    if (lockedAll_) {
+        lockedAll_ = false;
+        SceneManager::setAllEnable(true);
+    }
 }
 
 void LoginFormScene::finishSignIn(const std::string& event) {

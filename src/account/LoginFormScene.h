@@ -6,6 +6,7 @@
 #include "app/TeacherBaseScene.h"
 #include "engine/widgets/EditBox.h"
 #include "engine/widgets/Widget.h"
+#include "ui/RequestButtonLock.h"
 
 // The common ground of the four sign-in screens (main login, e-mail login, registration,
 // password recovery): the white form with the picture and the explanation at the top, the
@@ -48,9 +49,11 @@ protected:
                  engine::Widget::TouchCallback onTouch);
     void closeKeyboards();
 
-    // A request the user started: loader, and (when `lockAll`) every touch locked.
-    void beginRequest(bool lockAll);
-    // The request's callback: loader removed, touches unlocked.
+    // A request the user started with `button` (the touch's sender): the button takes no
+    // presses until `endRequest`, the loader shows, and (when `lockAll`) every touch is
+    // locked. False, with nothing started, while a request of the button is under way.
+    bool beginRequest(engine::Ref* button, bool lockAll);
+    // The request's callback: loader removed, the button and (when locked) touches free.
     void endRequest();
 
     // After the login protocol's success: the analytics `event`, cookies, then the course
@@ -72,4 +75,6 @@ private:
                                            engine::EditBox::InputFlag flag);
 
     std::vector<engine::EditBox*> boxes_;  // children of this screen
+    RequestButtonLock requestLock_;
+    bool lockedAll_ = false;
 };

@@ -29,12 +29,15 @@ void LoginRegistrationScene::initUI() {
             });
 }
 
-void LoginRegistrationScene::registration(engine::Ref*, engine::Widget::TouchEventType type) {
+void LoginRegistrationScene::registration(engine::Ref* sender,
+                                          engine::Widget::TouchEventType type) {
     if (type != engine::Widget::TouchEventType::ENDED || !emailBox_ ||
         !checkEmail(emailBox_->getText())) {
         return;
     }
-    beginRequest(true);
+    if (!beginRequest(sender, true)) {
+        return;
+    }
     ZintraLoginManager::getInstance()->startRegister(
         emailBox_->getText(), this, &LoginRegistrationScene::registrationCallback, this,
         &LoginRegistrationScene::registrationErrorCallback);

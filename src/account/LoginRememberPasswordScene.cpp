@@ -17,26 +17,28 @@ void LoginRememberPasswordScene::initUI() {
                   });
 }
 
-void LoginRememberPasswordScene::rememberPassword(engine::Ref*,
+void LoginRememberPasswordScene::rememberPassword(engine::Ref* sender,
                                                   engine::Widget::TouchEventType type) {
     if (type != engine::Widget::TouchEventType::ENDED || !emailBox_ ||
         !checkEmail(emailBox_->getText())) {
         return;
     }
-    beginRequest(false);
+    if (!beginRequest(sender, false)) {
+        return;
+    }
     ZintraLoginManager::getInstance()->rememberPassword(
         emailBox_->getText(), this, &LoginRememberPasswordScene::rememberCallback, this,
         &LoginRememberPasswordScene::rememberErrorCallback);
 }
 
 void LoginRememberPasswordScene::rememberCallback() {
-    removeLoader();
+    endRequest();
     showMessage("Мы выслали вам письмо с инструкцией по восстановлению пароля.",
                 "Письмо отправлено");
 }
 
 void LoginRememberPasswordScene::rememberErrorCallback(int reason) {
-    removeLoader();
+    endRequest();
     if (reason == ZintraLoginManager::kRefused) {
         showMessage("Пожалуйста, убедитесь, что вы правильно ввели свой E-mail.",
                     "E-mail не найден");

@@ -5,7 +5,8 @@
 #include "engine/widgets/Widget.h"
 
 // Password recovery ("Войти"): the server mails a link to choose a new password. The loader
-// shows while the request runs, but the screen stays usable. Back (arrow or key) returns to
+// shows while the request runs, but the screen stays usable; only its button takes no presses
+// until the answer, so one press sends one mail. Back (arrow or key) returns to
 // the e-mail login. Main thread.
 class LoginRememberPasswordScene : public LoginFormScene {
 public:

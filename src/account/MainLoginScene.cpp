@@ -74,7 +74,9 @@ void MainLoginScene::socialLogin(engine::Ref* sender, engine::Widget::TouchEvent
     if (type != engine::Widget::TouchEventType::ENDED || button == nullptr) {
         return;
     }
-    beginRequest(true);
+    if (!beginRequest(sender, true)) {
+        return;
+    }
     ZintraLoginManager::getInstance()->startSocialLogin(button->getSocialType(), this,
                                                         &MainLoginScene::doLogin, this,
                                                         &MainLoginScene::socialLoginErrorCallback);

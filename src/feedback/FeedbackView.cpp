@@ -43,6 +43,17 @@ engine::WeakPtr<FeedbackView>& shownForm() {
     return form;
 }
 
+// The message of the last form closed without sending it, for the next form of the same
+// learner (another account never sees it).
+struct UnsentMessage {
+    int userId = -1;
+    std::string text;
+};
+UnsentMessage& unsentMessage() {
+    static UnsentMessage message;
+    return message;
+}
+
 engine::RefPtr<engine::Label> makeLabel(const std::string& text, float size,
                                         const engine::Color4B& colour) {
     auto label = engine::Label::createWithSystemFont(text, "SegoeUI", size);
@@ -179,6 +190,9 @@ void FeedbackView::buildPanel(float top) {
     messageBox = makeBox({width - 100, 500}, "Cообщение", boxFont);
     if (messageBox) {
         messageBox->setInputMode(engine::EditBox::InputMode::ANY);
+        if (unsentMessage().userId == ApiManager::getInstance()->userInfo.ID) {
+            messageBox->setText(unsentMessage().text);
+        }
         messageBox->setDelegate(this);
         messageBox->setPosition(width / 2, y);
         panel->addChild(messageBox);
@@ -286,15 +300,24 @@ void FeedbackView::sendFeedback(engine::Ref*, engine::Widget::TouchEventType eve
         showError("Неверный формат почты");
         return;
     }
-    sendButton->setEnabled(false);
+    if (!sendLock.lock(sendButton.get())) {
+        return;
+    }
     showLoader();
     const std::string url = BaseUrlHelper::getBaseUrl() + "/api/feedback/feedback.php" +
                             ZintraStringUtils::statsString(false);
     engine::RefPtr<FeedbackView> self(this);
-    PostFileHelper::postFile(url, screenshotPath, email, message, buildDetails(), [self](bool) {
-        self->removeLoader();
-        self->close();
-    });
+    PostFileHelper::postFile(url, screenshotPath, email, message, buildDetails(),
+                             [self](bool delivered) {
+                                 self->removeLoader();
+                                 if (!delivered) {
+                                     self->sendLock.unlock();  // the form stays for a new try
+                                     return;
+                                 }
+                                 self->sent = true;
+                                 unsentMessage().text.clear();  // also when closed while sending
+                                 self->close();
+                             });
 }
 
 void FeedbackView::close() {
@@ -304,6 +327,10 @@ void FeedbackView::close() {
     }
     closing = true;
     closeKeyboards();
+    if (messageBox) {
+        unsentMessage() = {ApiManager::getInstance()->userInfo.ID,
+                           sent ? std::string() : messageBox->getText()};
+    }
     BackKeyAndroidHelper::removeBackKeyPopupCallback(this);
     stopAllActions();
     const float height = getContentSize().height;

@@ -6,6 +6,7 @@
 #include "app/TeacherBaseScene.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/widgets/EditBox.h"
+#include "ui/RequestButtonLock.h"
 #include "ui/ZintraButton.h"
 
 // The feedback form (SceneType 14): it slides up over the current screen, attaches a
@@ -20,6 +21,10 @@
 //   SceneManager::showSceneFromBottom(view, 1);
 // While a form is open (`isShown()`), `create` makes none: a second tap of any feedback
 // button opens nothing.
+//
+// Nothing typed is lost: a send that fails leaves the form open with its text (the send
+// button free again for another try), and a message closed unsent comes back in the next
+// form of the process for the same learner; only a sent message leaves the form empty.
 class FeedbackView : public TeacherBaseScene, public engine::EditBoxDelegate {
 public:
     static constexpr float kSlideSeconds = 0.75f;
@@ -30,7 +35,8 @@ public:
     static bool isShown();
 
     void initUI() override;
-    // The send button (touch ended): checks both fields, then sends and closes.
+    // The send button (touch ended): checks both fields, then sends; closes once sent. The
+    // button takes no presses while the message is on its way.
     void sendFeedback(engine::Ref* sender, engine::Widget::TouchEventType event);
     void screenshotCaptured(bool succeeded, const std::string& path);
     // Slides the form down and removes it, then runs `close_callback`. Later calls do nothing.
@@ -70,5 +76,7 @@ private:
     engine::RefPtr<engine::EditBox> emailBox;
     engine::RefPtr<ZintraButton> sendButton;
     float bottomLineY = 0;
+    RequestButtonLock sendLock;
     bool closing = false;
+    bool sent = false;
 };

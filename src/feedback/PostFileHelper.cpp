@@ -13,6 +13,10 @@
 
 namespace {
 
+const char* const kNotSentText =
+    "Не удалось отправить сообщение. Текст сохранён: проверьте подключение к интернету и "
+    "нажмите «отправить» ещё раз.";
+
 // The device the form is sent from; the desktop build has no model name of its own.
 const char* const kDeviceModel = "desktop";
 
@@ -111,7 +115,7 @@ void PostFileHelper::postFile(const std::string& url, const std::string& filePat
                     "Сообщение отправлено");
             } else {
                 engine::logf("Feedback: not sent: %s", outcome.error.c_str());
-                app.showMessageBox("Не удалось отправить сообщение", "Ошибка");
+                app.showMessageBox(kNotSentText, "Ошибка");
             }
             if (done) {
                 done(outcome.sent);

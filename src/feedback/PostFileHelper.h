@@ -26,7 +26,7 @@ public:
 
     // The same transfer on a thread of its own. On the main thread afterwards: the result in a
     // message box ("Сообщение отправлено" with the address, or "Не удалось отправить
-    // сообщение"), then `done` with whether it was sent. Main thread.
+    // сообщение" with what to do), then `done` with whether it was sent. Main thread.
     static void postFile(const std::string& url, const std::string& filePath,
                          const std::string& email, const std::string& text,
                          const std::string& details, std::function<void(bool sent)> done);

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "AccountScreenEnvironment.h"
 #include "FaultyServer.h"
 #include "ScriptedServer.h"
+#include "account/EmailBlockView.h"
 #include "account/LoginEmailScene.h"
 #include "account/LoginRegistrationScene.h"
 #include "account/LoginRememberPasswordScene.h"
 #include "account/MainLoginScene.h"
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
+#include "engine/network/HttpClient.h"
 #include "engine/widgets/EditBox.h"
 #include "support/ServerProcess.h"
 
@@ -374,6 +379,110 @@ TEST_F(LoginScreensScriptedTest, UnknownRegistrationRefusalSaysSignInFailed) {
     ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
     EXPECT_EQ(messages, (std::vector<Message>{{"Ошибка авторизации", ""}}));
     EXPECT_TRUE(unlocked());
+}
+
+// Three quick presses of a button whose request is under way send one request and show one
+// message (the taps come before any reply can be handled).
+TEST_F(LoginScreensScriptedTest, EveryRequestButtonIgnoresPressesWhileItsRequestRuns) {
+    scriptedServer.setReply("/api/auth.php", R"({"error_code":"banned"})");
+    scriptedServer.setReply("/api/apps/pass_recovery.php", R"({"error_code":"no_user"})");
+    scriptedServer.setReply("/api/send_email_user.php", R"({"result":true})");
+    useServer(scriptedServer.baseUrl());
+    struct Case {
+        const char* name;
+        SceneType screen;
+        std::vector<std::string> input;  // typed into the form's boxes in order
+        bool popup;                      // the activation mail's popup over the screen
+        std::string button;              // the button's name, else the text on it
+        std::string path;                // the request it sends; "" for the host's sign-in
+    };
+    const Case cases[] = {
+        {"sign-in",
+         SceneType::LoginEmailScene,
+         {"demo@example.com", "demo"},
+         false,
+         "login",
+         "/api/auth.php"},
+        {"registration",
+         SceneType::LoginRegistrationScene,
+         {"new@example.com"},
+         false,
+         "register",
+         "/api/auth.php"},
+        {"recovery",
+         SceneType::LoginRememberPasswordScene,
+         {"demo@example.com"},
+         false,
+         "remember",
+         "/api/apps/pass_recovery.php"},
+        {"social", SceneType::MainLoginScene, {}, false, "Войти через Facebook", ""},
+        {"activation mail",
+         SceneType::MainLoginScene,
+         {},
+         true,
+         "send",
+         "/api/send_email_user.php"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.screen);
+        std::vector<engine::Node*> boxes;
+        SceneManager::getCurrScene()->findDescendant([&](const engine::Node& n) {
+            if (dynamic_cast<const engine::EditBox*>(&n) != nullptr) {
+                boxes.push_back(const_cast<engine::Node*>(&n));
+            }
+            return false;
+        });
+        ASSERT_GE(boxes.size(), c.input.size());
+        for (size_t i = 0; i < c.input.size(); ++i) {
+            typeInto(boxes[i], c.input[i]);
+        }
+        if (c.popup) {
+            SceneManager::showPopup(EmailBlockView::create());
+            engine().advanceSeconds(1);
+        }
+        messages.clear();
+        scriptedServer.clearRequests();
+        scripted.clearCalls();
+        engine::Node* button = engine().scene().findDescendant(
+            [&](const engine::Node& n) { return n.getName() == c.button; });
+        if (button == nullptr) {
+            button = findText(engine().scene(), c.button);
+        }
+        ASSERT_NE(button, nullptr);
+        for (int press = 0; press < 3; ++press) {
+            engine().tap(centreOf(*button));
+        }
+        // A request queued after the presses is answered after every request they sent.
+        bool drained = false;
+        auto sentinel = std::make_shared<engine::HttpRequest>();
+        sentinel->url = scriptedServer.baseUrl() + "/sentinel";
+        sentinel->callback = [&](const engine::HttpResponse&) { drained = true; };
+        engine::HttpClient::getInstance().send(sentinel);
+        ASSERT_TRUE(waitUntil([&] { return drained && !messages.empty(); }));
+        engine().advanceSeconds(1);
+        EXPECT_EQ(messages.size(), 1u);
+        if (c.path.empty()) {
+            EXPECT_EQ(scripted.callsNamed("startLogin").size(), 1u);
+        } else {
+            const auto requests = scriptedServer.requests();
+            EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                                    [&](const std::string& r) { return r.rfind(c.path, 0) == 0; }),
+                      1);
+        }
+        EXPECT_TRUE(unlocked());
+    }
+    // Once answered, the recovery button sends again.
+    open(SceneType::LoginRememberPasswordScene);
+    auto* recovery = dynamic_cast<LoginRememberPasswordScene*>(SceneManager::getCurrScene());
+    typeInto(recovery->getEmailBox(), "demo@example.com");
+    scriptedServer.clearRequests();
+    for (int round = 0; round < 2; ++round) {
+        messages.clear();
+        tapNamed("remember");
+        ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    }
+    EXPECT_EQ(scriptedServer.requestCount(), 2u);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@
 
 namespace {
 
+const char* const kNotSent =
+    "Ошибка: Не удалось отправить сообщение. Текст сохранён: проверьте подключение к интернету "
+    "и нажмите «отправить» ещё раз.";
+
 // The feedback form over the shell, sending to a real zintra-server whose database the test
 // reads back. Screen captures draw the scene through a headless renderer.
 class FeedbackViewTest : public ScreenTestEnvironment {
@@ -188,12 +192,14 @@ TEST_F(FeedbackViewTest, ChecksFieldsAndAddressThenReportsAServerFailure) {
         {"", "Привет", "Ошибка: Все поля являются обязательными", false},
         {"me@example.com", "", "Ошибка: Все поля являются обязательными", false},
         {"me@example", "Привет", "Ошибка: Неверный формат почты", false},
-        {"me@example.com", "Привет", "Ошибка: Не удалось отправить сообщение", true},
+        // The form stays with its text for another try.
+        {"me@example.com", "Привет", kNotSent, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         boxes.clear();
         auto form = openForm();
+        form->getMessageBox()->setText("");  // not the message the previous case left unsent
         typeInto(*form->getEmailBox(), c.email);
         typeInto(*form->getMessageBox(), c.message);
         send(*form);
@@ -202,12 +208,47 @@ TEST_F(FeedbackViewTest, ChecksFieldsAndAddressThenReportsAServerFailure) {
         engine().advanceSeconds(1);
         EXPECT_EQ(form->getParent() == nullptr, c.closes);
         EXPECT_EQ(form->getSendButton()->isEnabled(), !c.closes);
+        EXPECT_EQ(form->getMessageBox()->getText(), c.message);
         if (!c.closes) {
             form->close();
             engine().advanceSeconds(1);
         }
     }
     EXPECT_TRUE(storedFeedback().empty());
+}
+
+TEST_F(FeedbackViewTest, AMessageNotSentIsKeptUntilItIsSentOnce) {
+    signIn(7, "demo@example.com");
+    // The server is down: the form stays open with the text and can be sent again.
+    auto form = openForm();
+    typeInto(*form->getMessageBox(), "Видео не грузится");
+    send(*form);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{kNotSent});
+    engine().advanceSeconds(1);
+    EXPECT_NE(form->getParent(), nullptr);
+    EXPECT_TRUE(form->getSendButton()->isEnabled());
+    EXPECT_EQ(form->getMessageBox()->getText(), "Видео не грузится");
+
+    // Closed unsent, it comes back in the next form.
+    form->close();
+    engine().advanceSeconds(1);
+    form = openForm();
+    EXPECT_EQ(form->getMessageBox()->getText(), "Видео не грузится");
+
+    // Three quick presses once the server is back send one message; the next form is empty.
+    startServer();
+    boxes.clear();
+    for (int press = 0; press < 3; ++press) {
+        engine().tap(centreOf(*form->getSendButton()));
+    }
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !boxes.empty(); }));
+    engine().advanceSeconds(1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(form->getParent(), nullptr);
+    EXPECT_EQ(storedFeedback().size(), 1u);
+    form = openForm();
+    EXPECT_EQ(form->getMessageBox()->getText(), "");
 }
 
 TEST_F(FeedbackViewTest, TheAddressLimitAppliesToTypingNotToALongerPrefilledAddress) {

@@ -130,13 +130,16 @@ TEST_F(PostFileHelperTest, AnHttpErrorOrNoAnswerIsAFailureAndSaysSo) {
         bool sent;
         const char* box;
     };
+    const char* const notSent =
+        "Ошибка: Не удалось отправить сообщение. Текст сохранён: проверьте подключение к "
+        "интернету и нажмите «отправить» ещё раз.";
     const Case cases[] = {
         {"ok", 200, true,
          "Сообщение отправлено: В случае необходимости, мы свяжемся с вами по указанному e-mail: "
          "me@example.com"},
-        {"server error", 500, false, "Ошибка: Не удалось отправить сообщение"},
-        {"bad request", 400, false, "Ошибка: Не удалось отправить сообщение"},
-        {"no server", 0, false, "Ошибка: Не удалось отправить сообщение"},
+        {"server error", 500, false, notSent},
+        {"bad request", 400, false, notSent},
+        {"no server", 0, false, notSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
