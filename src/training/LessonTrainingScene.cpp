@@ -156,6 +156,13 @@ void LessonTrainingScene::showNoMaterials() {
 
 void LessonTrainingScene::buildHeader() {
     const engine::Size size = getContentSize();
+    // Touches on the header and the progress bar are theirs: none reaches a card scrolled
+    // under them. Added first, so that the header's own controls stay above it.
+    auto guard = engine::Layout::create();
+    guard->setName("header_touch_guard");
+    guard->setTouchEnabled(true);
+    guard->setSwallowTouches(true);
+    addChild(guard, kHeaderZ);
     // The header's parts sit beside its colour, not in it: a layer's colour would tint them.
     auto header = engine::Node::create();
     header->setContentSize({size.width, kHeaderHeight});
@@ -200,6 +207,8 @@ void LessonTrainingScene::buildHeader() {
         addChild(progress, kHeaderZ);
         scrollTop -= progress->getContentSize().height;
     }
+    guard->setContentSize({size.width, size.height - std::max(scrollTop, 0.0f)});
+    guard->setPosition(0, std::max(scrollTop, 0.0f));
     scroll = ScrollViewWithBar::create();
     scroll->setBounceEnabled(false);
     scroll->setSwallowTouches(false);

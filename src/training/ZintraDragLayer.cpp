@@ -49,7 +49,7 @@ void ZintraDragLayer::onTouchesBegan(const std::vector<engine::Touch>& touches) 
     for (const engine::Touch& touch : touches) {
         for (const auto& tile : tiles) {
             if (!tile->movable || tile->getParent() != bottomArea.get() ||
-                !tile->hitTest(touch.getLocation())) {
+                !tile->hitTestVisible(touch.getLocation())) {  // not scrolled out of sight
                 continue;
             }
             pressed = tile;

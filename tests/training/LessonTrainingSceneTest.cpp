@@ -563,6 +563,57 @@ TEST_F(LessonTrainingSceneTest, SixthItemReportsCourseActivation) {
     EXPECT_EQ(activations(), 1u);
 }
 
+// With 60 tiles scrolled under the header, taps on the progress bar and the board reach no
+// tile; a tile in sight still answers.
+TEST_F(LessonTrainingSceneTest, TapsOnTheHeaderReachNoTileScrolledUnderIt) {
+    std::string answers = R"({"text":"yes","is_right":1})";
+    for (int i = 1; i < 60; ++i) {
+        answers += R"(,{"text":"wrong answer )" + std::to_string(i) + R"(","is_right":0})";
+    }
+    prepare(lessonDocument(0, {{element("select", "{\"answers\":[" + answers + "]}")}}), 0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    engine().advanceSeconds(0.6);  // the slot becomes active
+    auto* card = dynamic_cast<ZintraButtonList*>(screen->getCurrentCard());
+    ASSERT_NE(card, nullptr);
+    screen->getScroll()->jumpToBottom();
+    engine().advanceFrames(1);
+
+    const engine::Rect view = screen->getScroll()->getWorldBoundingBox();
+    const engine::Rect bar = screen->getProgress()->getWorldBoundingBox();
+    int hidden = 0;
+    for (const auto& tile : card->getTiles()) {
+        const engine::Vec2 centre = centreOf(*tile);
+        if (centre.y <= view.getMaxY() || !tile->movable) {
+            continue;
+        }
+        // Under the progress bar or the board: the tap is the header's.
+        SCOPED_TRACE(tile->getTitle()->getString());
+        ++hidden;
+        engine().tap(centre);
+        engine().advanceSeconds(0.2);
+        EXPECT_FALSE(card->getHasError());
+        EXPECT_FALSE(card->getIsDone());
+        EXPECT_TRUE(tile->movable);
+    }
+    EXPECT_GT(hidden, 0);
+    bool barCovered = false;
+    for (const auto& tile : card->getTiles()) {
+        barCovered = barCovered || bar.containsPoint(centreOf(*tile));
+    }
+    EXPECT_TRUE(barCovered) << "no tile lies under the progress bar";
+
+    // A tile in sight is answered as always: right or wrong, the card knows.
+    for (const auto& tile : card->getTiles()) {
+        if (tile->movable && view.containsPoint(centreOf(*tile))) {
+            engine().tap(centreOf(*tile));
+            engine().advanceSeconds(0.2);
+            EXPECT_TRUE(card->getHasError() || card->getIsDone());
+            break;
+        }
+    }
+}
+
 TEST_F(LessonTrainingSceneTest, LessonMissingFromTheCacheGivesAnEmptyScreen) {
     buildBaseScene();
     LessonHelper::setCurrentCourseKEY(kCourse);

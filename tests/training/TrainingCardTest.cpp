@@ -255,6 +255,38 @@ TEST_F(TrainingCardTest, AssemblyByTaps) {
     EXPECT_TRUE(card->getIsDone());
 }
 
+// A tile outside its scroll view's viewport is out of sight: a tap there is not for it.
+TEST_F(TrainingCardTest, TilesAreHitOnlyWhereTheViewportShowsThem) {
+    auto viewport = engine::Node::create();
+    viewport->setClippingEnabled(true);
+    engine().scene().addChild(viewport, 100);
+    auto card = ZintraButtonList::create(assembly({"Hello,", "world"}));
+    ASSERT_TRUE(card);
+    card->setObserver(&observer);
+    viewport->addChild(card);
+    engine().advanceSeconds(0.6);
+    ZintraSpriteDrag* hello = tile(*card, "hello");
+    ASSERT_NE(hello, nullptr);
+    const engine::Rect tileBox = hello->getWorldBoundingBox();
+    // The viewport ends just above the tile.
+    viewport->setContentSize({ScreenConfig::getScreenSize().width, 10000});
+    viewport->setPosition(0, tileBox.getMaxY() + 1);
+    card->setPosition(0, -tileBox.getMaxY() - 1);
+    tapTile(*card, "hello");
+    engine().advanceSeconds(0.3);
+    EXPECT_TRUE(card->getAnswers()[0]->isEmpty);
+    EXPECT_TRUE(hello->movable);
+    tapTile(*card, "world");  // a wrong tile out of sight marks nothing
+    engine().advanceSeconds(0.3);
+    EXPECT_FALSE(card->getHasError());
+
+    viewport->setPosition(0, 0);
+    card->setPosition(0, 0);
+    tapTile(*card, "hello");
+    engine().advanceSeconds(0.3);
+    EXPECT_FALSE(hello->movable);
+}
+
 TEST_F(TrainingCardTest, AssemblyWrongTilesAndDrags) {
     struct Case {
         const char* what;

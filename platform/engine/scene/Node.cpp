@@ -120,6 +120,18 @@ bool Node::hitTest(const Vec2& worldPoint) const {
     return Rect(Vec2(), contentSize_).containsPoint(toWorld.inverted().apply(worldPoint));
 }
 
+bool Node::hitTestVisible(const Vec2& worldPoint) const {
+    if (!hitTest(worldPoint)) {
+        return false;
+    }
+    for (const Node* up = getParent(); up; up = up->getParent()) {
+        if (up->isClippingEnabled() && !up->hitTest(worldPoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // --- visibility, opacity, colour ---
 
 void Node::setVisible(bool visible) {

@@ -90,6 +90,9 @@ public:
     // Whether `worldPoint` lies in the content rectangle (edges inside); false when the node
     // is collapsed to scale 0. Used by touch hit tests.
     bool hitTest(const Vec2& worldPoint) const;
+    // `hitTest`, and inside every clipping ancestor's content rectangle too: the point shows
+    // this node, not a part scrolled out of its viewport.
+    bool hitTestVisible(const Vec2& worldPoint) const;
 
     // --- visibility, opacity, colour ---
     bool isVisible() const { return visible_; }

@@ -83,15 +83,7 @@ void Widget::setHighlighted(bool highlighted) {
 }
 
 bool Widget::isPointInside(const Vec2& worldPoint) const {
-    if (!hitTest(worldPoint)) {
-        return false;
-    }
-    for (const Node* up = getParent(); up; up = up->getParent()) {
-        if (up->isClippingEnabled() && !up->hitTest(worldPoint)) {
-            return false;
-        }
-    }
-    return true;
+    return hitTestVisible(worldPoint);
 }
 
 Widget* Widget::parentWidget() const {
