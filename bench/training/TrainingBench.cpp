@@ -24,6 +24,7 @@
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
 #include "progress/SynchProgressManager.h"
+#include "screens/ScreenRegistry.h"
 #include "support/EngineHarness.h"
 #include "support/TempDir.h"
 #include "training/LessonTrainingScene.h"
@@ -82,10 +83,7 @@ public:
         scripted.setVersions("1.0.0", "12");
         ScreenConfig::initScreenParameters();
         SceneManager::initBaseScene();
-        SceneManager::registerSceneCreator(SceneType::LessonTrainingScene,
-                                           [](SceneType t) -> engine::RefPtr<TeacherBaseScene> {
-                                               return LessonTrainingScene::create(t);
-                                           });
+        ScreenRegistry::registerAll();
         auto* api = ApiManager::getInstance();
         api->saveLessonData(document, kLesson);
         api->requestLesson(
@@ -104,7 +102,9 @@ public:
     ~TrainingScreen() {
         harness.director().setFrameRenderer(nullptr);
         SceneManager::reset();
-        SceneManager::registerSceneCreator(SceneType::LessonTrainingScene, nullptr);
+        for (const ScreenEntry& entry : ScreenRegistry::entries()) {
+            SceneManager::unregisterScreen(entry.type);
+        }
         AudioPlayer::releaseAll();
         SynchProgressManager::destroyInstance();
         LessonDownloader::destroyInstance();

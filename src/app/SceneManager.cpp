@@ -41,9 +41,22 @@ constexpr int kLockAllZ = 10;
 // Over every other popup and the touch lock: the app cannot be used until it is updated.
 constexpr int kUpdatePopupZ = 50;
 
-std::map<SceneType, SceneManager::SceneCreator>& sceneCreators() {
-    static std::map<SceneType, SceneManager::SceneCreator> creators;
-    return creators;
+std::map<SceneType, ScreenEntry>& screenEntries() {
+    static std::map<SceneType, ScreenEntry> entries;
+    return entries;
+}
+
+// The shell's own screen, shown before anything is known of the learner.
+const ScreenEntry& startPlaceholderEntry() {
+    static const ScreenEntry entry{SceneType::StartEmptyScene,
+                                   "StartEmptyScene",
+                                   ScreenLayout::Fullscreen,
+                                   ScreenBack::Stays,
+                                   false,
+                                   [](SceneType type) -> engine::RefPtr<TeacherBaseScene> {
+                                       return StartEmptyScene::create(type);
+                                   }};
+    return entry;
 }
 
 int typeNumber(SceneType type) {
@@ -157,37 +170,44 @@ void SceneManager::onStartRefreshEnded() {
 
 std::vector<SceneType> SceneManager::registeredSceneTypes() {
     std::vector<SceneType> types;
-    for (const auto& [type, creator] : sceneCreators()) {
-        types.push_back(type);
+    for (const auto& [type, entry] : screenEntries()) {
+        if (entry.creator) {
+            types.push_back(type);
+        }
     }
     return types;
 }
 
-void SceneManager::registerSceneCreator(SceneType type, SceneCreator creator) {
-    if (creator) {
-        sceneCreators()[type] = std::move(creator);
-    } else {
-        sceneCreators().erase(type);
+void SceneManager::registerScreen(ScreenEntry entry) {
+    const SceneType type = entry.type;
+    screenEntries()[type] = std::move(entry);
+}
+
+void SceneManager::unregisterScreen(SceneType type) {
+    screenEntries().erase(type);
+}
+
+const ScreenEntry* SceneManager::screenEntry(SceneType type) {
+    if (type == SceneType::StartEmptyScene) {
+        return &startPlaceholderEntry();
     }
+    const auto found = screenEntries().find(type);
+    return found == screenEntries().end() ? nullptr : &found->second;
 }
 
 engine::RefPtr<TeacherBaseScene> SceneManager::initLayer(SceneType type) {
     ENGINE_ASSERT_MAIN_THREAD();
     const int number = typeNumber(type);
-    if (number <= 0 || number > typeNumber(SceneType::StartEmptyScene) ||
-        type == SceneType::ReadMoreView || number == 11) {
-        engine::logf("SceneManager: no screen is made for type %d", number);
-        return nullptr;
-    }
-    engine::RefPtr<TeacherBaseScene> scene;
-    if (type == SceneType::StartEmptyScene) {
-        scene = StartEmptyScene::create(type);
-    } else if (const auto found = sceneCreators().find(type); found != sceneCreators().end()) {
-        scene = found->second(type);
-    } else {
+    const ScreenEntry* entry = screenEntry(type);
+    if (entry == nullptr) {
         engine::logf("SceneManager: screen %d is not available in this build", number);
         return nullptr;
     }
+    if (!entry->creator) {
+        engine::logf("SceneManager: no screen is made for type %d", number);
+        return nullptr;
+    }
+    auto scene = entry->creator(type);
     if (!scene) {
         engine::logf("SceneManager: screen %d could not be created", number);
     }
@@ -347,35 +367,14 @@ void SceneManager::applicationWillEnterForeground() {
     }
 }
 
-// --- screen groups ---
+// --- what the entries say ---
 
-bool SceneManager::isLoginScene(SceneType type) {
-    switch (type) {
-        case SceneType::MainIntroView:
-        case SceneType::MainLoginScene:
-        case SceneType::LoginEmailScene:
-        case SceneType::LoginRegistrationScene:
-        case SceneType::LoginRememberPasswordScene:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool SceneManager::isFullscreenScene(SceneType type) {
-    return type == SceneType::CourseQuickSelect || type == SceneType::StartEmptyScene;
-}
-
-bool SceneManager::isLessonScene(SceneType type) {
-    return type == SceneType::LessonVideoScene || type == SceneType::LessonTrainingScene;
-}
-
-bool SceneManager::isBottomScene(SceneType type) {
-    return type == SceneType::ZintraLicense || type == SceneType::ReadMoreView ||
-           type == SceneType::FeedbackView;
+ScreenLayout SceneManager::screenLayout(SceneType type) {
+    const ScreenEntry* entry = screenEntry(type);
+    return entry ? entry->layout : ScreenLayout::Tabbed;
 }
 
 bool SceneManager::isLastScene(SceneType type) {
-    return type == SceneType::CourseQuickSelect || type == SceneType::CourseListScene ||
-           type == SceneType::CategoryList || type == SceneType::LessonList;
+    const ScreenEntry* entry = screenEntry(type);
+    return entry != nullptr && entry->remembered;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/SceneType.h"
+#include "app/ScreenEntry.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Color.h"
 #include "engine/scene/Scene.h"
@@ -21,13 +22,14 @@ class TeacherBottomPanel;
 // named "Layer", then `lockContentLayout` at z 1) -> screens from the bottom (z 1) -> popups
 // (z 5) -> `lockAllLayout` (z 10).
 //
-// Screens are made by `initLayer` through the creator registered for their type
-// (`registerSceneCreator`), because the screen classes live in the folders above this one.
-// The start placeholder is built in. A type without a creator yields nothing: the content
-// area stays empty and a line is logged.
+// Every screen is one `ScreenEntry` (its type, name, layout, back rule, whether it is
+// remembered, its creator), registered by the composition root (`registerScreen`), because the
+// screen classes live in the folders above this one. The start placeholder's entry is built
+// in. A type without an entry or creator yields nothing: the content area stays empty and a
+// line is logged.
 class SceneManager {
 public:
-    using SceneCreator = std::function<engine::RefPtr<TeacherBaseScene>(SceneType)>;
+    using SceneCreator = ScreenEntry::Creator;
 
     // --- the base scene ---
     // Builds `mainScene` with its fixed children and makes it the running scene.
@@ -39,15 +41,17 @@ public:
     static void reset();
 
     // --- screens ---
-    // Installs (or, with an empty function, removes) the maker of screens of `type`. The screen
-    // folders register theirs at start-up.
-    static void registerSceneCreator(SceneType type, SceneCreator creator);
-    // The types that have a creator, in ascending order (the screen atlas walks them).
+    // Installs the entry of a screen, replacing an earlier one of its type.
+    static void registerScreen(ScreenEntry entry);
+    static void unregisterScreen(SceneType type);
+    // The entry of `type` (the start placeholder's included), or null.
+    static const ScreenEntry* screenEntry(SceneType type);
+    // The registered types that have a creator, in ascending order (the screen atlas walks them).
     static std::vector<SceneType> registeredSceneTypes();
     // Removes the old screen, then shows the new one; when nothing can be made the content
     // area stays empty and panels and locks stay as they were.
     static void replaceScene(SceneType type);
-    // The new screen, or null (0, 11, 13 and types above 17 never make one).
+    // The new screen, or null (a type without an entry or creator never makes one).
     static engine::RefPtr<TeacherBaseScene> initLayer(SceneType type);
     // Creates the screen and adds it over the current one at z-order 1.
     static void showSceneFromBottom(SceneType type);
@@ -78,11 +82,9 @@ public:
     static void applicationDidEnterBackground();
     static void applicationWillEnterForeground();
 
-    // --- screen groups ---
-    static bool isLoginScene(SceneType type);
-    static bool isFullscreenScene(SceneType type);
-    static bool isLessonScene(SceneType type);
-    static bool isBottomScene(SceneType type);
+    // --- what the entries say ---
+    // The layout of `type` (Tabbed for a type without an entry).
+    static ScreenLayout screenLayout(SceneType type);
     // Whether the screen may be remembered as "last_opened_scene".
     static bool isLastScene(SceneType type);
 

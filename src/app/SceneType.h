@@ -1,7 +1,8 @@
 #pragma once
 
 // The number of a screen. Each value is made by the static `create(SceneType)` of the screen
-// class it is named after; values are stored ("last_opened_scene"), so they never change.
+// class it is named after, through its entry (app/ScreenEntry.h); values are stored
+// ("last_opened_scene"), so they never change.
 enum class SceneType : int {
     None = 0,
     MainIntroView = 1,
@@ -22,6 +23,6 @@ enum class SceneType : int {
     StartEmptyScene = 17,
 };
 
-// The enumerator's name ("LessonVideoScene"), for logs and the screen atlas; "SceneType ?" for
-// a number that names no screen.
+// The enumerator's name ("LessonVideoScene") as its screen's entry gives it, for logs and the
+// screen atlas; "SceneType ?" for a number that names no registered screen.
 const char* sceneTypeName(SceneType type);

@@ -34,24 +34,29 @@ bool TeacherBaseScene::init(SceneType type) {
     setAnchorPoint({0, 0});
     const float top = SceneManager::getTopPanelHeight();
     const float bottom = SceneManager::getBottomPanelHeight();
-    if (SceneManager::isFullscreenScene(type)) {
-        SceneManager::setTopPanelVisible(false);
-        SceneManager::setBottomPanelVisible(false);
-        setContentSize(screenSize);
-        setPosition(0, 0);
-    } else if (SceneManager::isLessonScene(type) || SceneManager::isLoginScene(type)) {
-        setContentSize({screenSize.width, screenSize.height - top});
-        setPosition(0, 0);
-        SceneManager::setTopPanelVisible(true);
-        SceneManager::setBottomPanelVisible(false);
-    } else if (SceneManager::isBottomScene(type)) {
-        setContentSize(screenSize);
-        setPosition(0, 0);
-    } else {
-        setContentSize({screenSize.width, screenSize.height - top - bottom});
-        setPosition(0, bottom);
-        SceneManager::setTopPanelVisible(true);
-        SceneManager::setBottomPanelVisible(true);
+    switch (SceneManager::screenLayout(type)) {
+        case ScreenLayout::Fullscreen:
+            SceneManager::setTopPanelVisible(false);
+            SceneManager::setBottomPanelVisible(false);
+            setContentSize(screenSize);
+            setPosition(0, 0);
+            break;
+        case ScreenLayout::TopPanel:
+            setContentSize({screenSize.width, screenSize.height - top});
+            setPosition(0, 0);
+            SceneManager::setTopPanelVisible(true);
+            SceneManager::setBottomPanelVisible(false);
+            break;
+        case ScreenLayout::FromBottom:
+            setContentSize(screenSize);
+            setPosition(0, 0);
+            break;
+        case ScreenLayout::Tabbed:
+            setContentSize({screenSize.width, screenSize.height - top - bottom});
+            setPosition(0, bottom);
+            SceneManager::setTopPanelVisible(true);
+            SceneManager::setBottomPanelVisible(true);
+            break;
     }
     initUI();
     return true;
@@ -153,15 +158,8 @@ void TeacherBaseScene::removeLoader() {
 }
 
 void TeacherBaseScene::back() {
-    switch (sceneType) {
-        case SceneType::MainIntroView:
-        case SceneType::CourseQuickSelect:
-        case SceneType::MainLoginScene:
-        case SceneType::CourseListScene:
-        case SceneType::ProfileScene:
-            host::getHost().showHomescreen();
-            break;
-        default:
-            break;
+    const ScreenEntry* entry = SceneManager::screenEntry(sceneType);
+    if (entry != nullptr && entry->back == ScreenBack::LeavesTheApp) {
+        host::getHost().showHomescreen();
     }
 }

@@ -21,28 +21,54 @@ namespace {
 
 // The creator of a screen class whose `create(SceneType)` makes it.
 template <typename Screen>
-void add(SceneType type) {
-    SceneManager::registerSceneCreator(
-        type, [](SceneType t) -> engine::RefPtr<TeacherBaseScene> { return Screen::create(t); });
+engine::RefPtr<TeacherBaseScene> make(SceneType type) {
+    return Screen::create(type);
 }
+
+using L = ScreenLayout;
+constexpr bool kRemembered = true;
 
 }  // namespace
 
+const std::vector<ScreenEntry>& ScreenRegistry::entries() {
+    // One entry per screen: type, name, layout, back rule, remembered, creator.
+    static const std::vector<ScreenEntry> table = {
+        {SceneType::MainIntroView, "MainIntroView", L::TopPanel, ScreenBack::LeavesTheApp, false,
+         make<MainIntroView>},
+        {SceneType::CourseQuickSelect, "CourseQuickSelect", L::Fullscreen, ScreenBack::LeavesTheApp,
+         kRemembered, make<CourseQuickSelect>},
+        {SceneType::MainLoginScene, "MainLoginScene", L::TopPanel, ScreenBack::LeavesTheApp, false,
+         make<MainLoginScene>},
+        {SceneType::LoginEmailScene, "LoginEmailScene", L::TopPanel, ScreenBack::Stays, false,
+         make<LoginEmailScene>},
+        {SceneType::LoginRegistrationScene, "LoginRegistrationScene", L::TopPanel,
+         ScreenBack::Stays, false, make<LoginRegistrationScene>},
+        {SceneType::LoginRememberPasswordScene, "LoginRememberPasswordScene", L::TopPanel,
+         ScreenBack::Stays, false, make<LoginRememberPasswordScene>},
+        {SceneType::CourseListScene, "CourseListScene", L::Tabbed, ScreenBack::LeavesTheApp,
+         kRemembered, make<CourseListScene>},
+        {SceneType::CategoryList, "CategoryList", L::Tabbed, ScreenBack::Stays, kRemembered,
+         make<CategoryList>},
+        {SceneType::LessonList, "LessonList", L::Tabbed, ScreenBack::Stays, kRemembered,
+         make<LessonList>},
+        {SceneType::ProfileScene, "ProfileScene", L::Tabbed, ScreenBack::LeavesTheApp, false,
+         make<ProfileScene>},
+        {SceneType::ZintraLicense, "ZintraLicense", L::FromBottom, ScreenBack::Stays, false,
+         make<ZintraLicense>},
+        // Made and shown by the course card itself, over the course list.
+        {SceneType::ReadMoreView, "ReadMoreView", L::FromBottom, ScreenBack::Stays, false, {}},
+        {SceneType::FeedbackView, "FeedbackView", L::FromBottom, ScreenBack::Stays, false,
+         make<FeedbackView>},
+        {SceneType::LessonVideoScene, "LessonVideoScene", L::TopPanel, ScreenBack::Stays, false,
+         make<LessonVideoScene>},
+        {SceneType::LessonTrainingScene, "LessonTrainingScene", L::TopPanel, ScreenBack::Stays,
+         false, make<LessonTrainingScene>},
+    };
+    return table;
+}
+
 void ScreenRegistry::registerAll() {
-    // One line per screen, grouped by folder (bottom floor first), for example:
-    //   add<LessonList>(SceneType::LessonList);
-    add<FeedbackView>(SceneType::FeedbackView);
-    add<MainLoginScene>(SceneType::MainLoginScene);
-    add<LoginEmailScene>(SceneType::LoginEmailScene);
-    add<LoginRegistrationScene>(SceneType::LoginRegistrationScene);
-    add<LoginRememberPasswordScene>(SceneType::LoginRememberPasswordScene);
-    add<ProfileScene>(SceneType::ProfileScene);
-    add<ZintraLicense>(SceneType::ZintraLicense);
-    add<LessonTrainingScene>(SceneType::LessonTrainingScene);
-    add<LessonVideoScene>(SceneType::LessonVideoScene);
-    add<MainIntroView>(SceneType::MainIntroView);
-    add<CourseQuickSelect>(SceneType::CourseQuickSelect);
-    add<CourseListScene>(SceneType::CourseListScene);
-    add<CategoryList>(SceneType::CategoryList);
-    add<LessonList>(SceneType::LessonList);
+    for (const ScreenEntry& entry : entries()) {
+        SceneManager::registerScreen(entry);
+    }
 }

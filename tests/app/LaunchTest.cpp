@@ -155,7 +155,10 @@ TEST_F(LaunchTest, RememberedScreenMissingFromTheBuildLeavesTheContentEmpty) {
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::None);
-    EXPECT_TRUE(log.contains("SceneManager: screen 9 is not available in this build"));
+    // A screen without an entry is not one to reopen: the rule falls back to the course list,
+    // which this build has not either.
+    EXPECT_TRUE(log.contains("SceneManager: first screen 7"));
+    EXPECT_TRUE(log.contains("SceneManager: screen 7 is not available in this build"));
     EXPECT_TRUE(SceneManager::getBottomPanel()->isVisible());
     ASSERT_TRUE(waitForServerUser());
 }

@@ -9,6 +9,7 @@
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
+#include "screens/ScreenRegistry.h"
 #include "support/Wait.h"
 
 namespace {
@@ -26,8 +27,10 @@ protected:
     }
 
     static void registerAllProbes() {
-        for (int type = 1; type <= 16; ++type) {
-            registerProbeScene(static_cast<SceneType>(type));
+        for (const ScreenEntry& entry : ScreenRegistry::entries()) {
+            if (entry.creator) {
+                registerProbeScene(entry.type);
+            }
         }
     }
 };
@@ -115,10 +118,19 @@ TEST_F(SceneManagerTest, RegisteredTypesAreListedInOrderAndAnEmptyCreatorRemoves
     EXPECT_EQ(SceneManager::registeredSceneTypes(),
               (std::vector<SceneType>{SceneType::MainIntroView, SceneType::LessonList,
                                       SceneType::FeedbackView}));
-    SceneManager::registerSceneCreator(SceneType::LessonList, nullptr);
+    SceneManager::unregisterScreen(SceneType::LessonList);
     EXPECT_EQ(SceneManager::registeredSceneTypes(),
               (std::vector<SceneType>{SceneType::MainIntroView, SceneType::FeedbackView}));
-    EXPECT_STREQ(sceneTypeName(SceneType::LessonVideoScene), "LessonVideoScene");
+    // An entry without a creator (a screen its caller makes) is not one the shell switches to.
+    registerProbeScene(SceneType::ReadMoreView);
+    SceneManager::registerScreen({SceneType::ReadMoreView, "ReadMoreView", ScreenLayout::FromBottom,
+                                  ScreenBack::Stays, false, nullptr});
+    EXPECT_EQ(SceneManager::registeredSceneTypes().size(), 2u);
+    EXPECT_EQ(SceneManager::initLayer(SceneType::ReadMoreView), nullptr);
+    EXPECT_STREQ(sceneTypeName(SceneType::FeedbackView), "FeedbackView");
+    EXPECT_STREQ(sceneTypeName(SceneType::StartEmptyScene), "StartEmptyScene");
+    EXPECT_STREQ(sceneTypeName(SceneType::None), "None");
+    EXPECT_STREQ(sceneTypeName(SceneType::LessonList), "SceneType ?");
     EXPECT_STREQ(sceneTypeName(static_cast<SceneType>(11)), "SceneType ?");
 }
 

@@ -12,33 +12,31 @@
 #include "media/AudioPlayer.h"
 #include "media/HttpRequestProgress.h"
 #include "media/LessonDownloader.h"
+#include "screens/ScreenRegistry.h"
 
 namespace {
 
-constexpr SceneType kAllTypes[] = {
-    SceneType::MainIntroView,
-    SceneType::CourseQuickSelect,
-    SceneType::MainLoginScene,
-    SceneType::LoginEmailScene,
-    SceneType::LoginRegistrationScene,
-    SceneType::LoginRememberPasswordScene,
-    SceneType::CourseListScene,
-    SceneType::CategoryList,
-    SceneType::LessonList,
-    SceneType::ProfileScene,
-    SceneType::ZintraLicense,
-    SceneType::ReadMoreView,
-    SceneType::FeedbackView,
-    SceneType::LessonVideoScene,
-    SceneType::LessonTrainingScene,
-};
+void unregisterEveryScreen() {
+    for (const ScreenEntry& entry : ScreenRegistry::entries()) {
+        SceneManager::unregisterScreen(entry.type);
+    }
+}
 
 }  // namespace
 
-void registerProbeScene(SceneType type) {
-    SceneManager::registerSceneCreator(type, [](SceneType t) -> engine::RefPtr<TeacherBaseScene> {
+void registerProbeScene(SceneType type, ScreenEntry::Creator creator) {
+    ScreenEntry entry;
+    entry.type = type;
+    for (const ScreenEntry& own : ScreenRegistry::entries()) {
+        if (own.type == type) {
+            entry = own;
+        }
+    }
+    entry.creator =
+        creator ? std::move(creator) : [](SceneType t) -> engine::RefPtr<TeacherBaseScene> {
         return ProbeScene::create(t);
-    });
+    };
+    SceneManager::registerScreen(std::move(entry));
 }
 
 void ShellTestEnvironment::SetUp() {
@@ -55,9 +53,7 @@ void ShellTestEnvironment::SetUp() {
     ApiManager::destroyInstance();
     host::setHost(&scripted);
     scripted.setVersions("1.0.0", "12");
-    for (SceneType type : kAllTypes) {
-        SceneManager::registerSceneCreator(type, nullptr);
-    }
+    unregisterEveryScreen();
 }
 
 void ShellTestEnvironment::startRendering() {
@@ -82,9 +78,7 @@ void ShellTestEnvironment::TearDown() {
         engine().director().setFrameRenderer(nullptr);
     }
     SceneManager::reset();
-    for (SceneType type : kAllTypes) {
-        SceneManager::registerSceneCreator(type, nullptr);
-    }
+    unregisterEveryScreen();
     AudioPlayer::releaseAll();
     engine::HttpClient::destroyInstance();
     HttpRequestProgress::destroyInstance();

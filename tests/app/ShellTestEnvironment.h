@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/SceneType.h"
+#include "app/ScreenEntry.h"
 #include "app/TeacherBaseScene.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
@@ -78,5 +79,6 @@ private:
     ProbeScene() = default;
 };
 
-// Registers ProbeScene as the maker of `type`.
-void registerProbeScene(SceneType type);
+// Registers `type` with the app's own entry (layout, back rule, remembered) and ProbeScene, or
+// `creator`, as its maker.
+void registerProbeScene(SceneType type, ScreenEntry::Creator creator = nullptr);

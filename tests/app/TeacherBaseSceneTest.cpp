@@ -89,9 +89,9 @@ TEST_F(TeacherBaseSceneTest, TitleFitsBetweenTheButtonsAndInsideTheBar) {
 
 TEST_F(TeacherBaseSceneTest, BackThatReplacesTheScreenFinishesOnALiveScreen) {
     registerProbeScene(SceneType::CategoryList);
-    SceneManager::registerSceneCreator(
-        SceneType::LessonList,
-        [](SceneType t) -> engine::RefPtr<TeacherBaseScene> { return LeavingScene::create(t); });
+    registerProbeScene(SceneType::LessonList, [](SceneType t) -> engine::RefPtr<TeacherBaseScene> {
+        return LeavingScene::create(t);
+    });
     SceneManager::replaceScene(SceneType::LessonList);
     auto* leaving = static_cast<LeavingScene*>(SceneManager::getCurrScene());
     leaving->initTopPanelWithBack({5, 170, 239}, "Уроки", {255, 255, 255});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "ScreenTestEnvironment.h"
 #include "app/SceneManager.h"
 #include "app/TeacherBaseScene.h"
@@ -13,12 +16,12 @@ class ScreenRegistryTest : public ScreenTestEnvironment {};
 // failing, answers the back key, and can be replaced by the next one.
 TEST_F(ScreenRegistryTest, EveryRegisteredScreenOpensDrawsAndLeaves) {
     buildBaseScene();
-    for (int value = 1; value <= static_cast<int>(SceneType::StartEmptyScene); ++value) {
-        const auto type = static_cast<SceneType>(value);
-        SCOPED_TRACE(value);
-        if (!SceneManager::initLayer(type)) {
-            continue;
-        }
+    std::vector<SceneType> types = SceneManager::registeredSceneTypes();
+    types.push_back(SceneType::StartEmptyScene);
+    ASSERT_GE(types.size(), 15u);
+    for (SceneType type : types) {
+        SCOPED_TRACE(sceneTypeName(type));
+        ASSERT_NE(SceneManager::initLayer(type), nullptr) << "a registered screen does not open";
         SceneManager::replaceScene(type);
         ASSERT_NE(SceneManager::getCurrScene(), nullptr);
         EXPECT_EQ(SceneManager::getCurrScene()->getSceneType(), type);
@@ -31,14 +34,29 @@ TEST_F(ScreenRegistryTest, EveryRegisteredScreenOpensDrawsAndLeaves) {
 }
 
 TEST_F(ScreenRegistryTest, RegisteringTwiceChangesNothing) {
+    const auto before = SceneManager::registeredSceneTypes();
     ScreenRegistry::registerAll();
+    EXPECT_EQ(SceneManager::registeredSceneTypes(), before);
     buildBaseScene();
-    for (int value = 1; value <= static_cast<int>(SceneType::StartEmptyScene); ++value) {
-        const auto type = static_cast<SceneType>(value);
-        SCOPED_TRACE(value);
-        if (auto screen = SceneManager::initLayer(type)) {
-            EXPECT_EQ(screen->getSceneType(), type);
-        }
+    for (SceneType type : before) {
+        SCOPED_TRACE(sceneTypeName(type));
+        auto screen = SceneManager::initLayer(type);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getSceneType(), type);
+    }
+}
+
+// Each entry names its own enumerator, and no two entries share a type or a name.
+TEST_F(ScreenRegistryTest, EveryEntryIsOneScreenOfItsOwn) {
+    std::set<int> types;
+    std::set<std::string> names;
+    for (const ScreenEntry& entry : ScreenRegistry::entries()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_TRUE(types.insert(static_cast<int>(entry.type)).second);
+        EXPECT_TRUE(names.insert(entry.name).second);
+        EXPECT_STREQ(sceneTypeName(entry.type), entry.name);
+        EXPECT_NE(entry.type, SceneType::None);
+        EXPECT_NE(entry.type, SceneType::StartEmptyScene) << "the shell's own entry";
     }
 }
 
