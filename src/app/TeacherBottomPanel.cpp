@@ -17,6 +17,7 @@ namespace {
 constexpr float kBarHeight = 200;
 constexpr float kTabMargin = 300;
 constexpr float kTabWidth = 150;
+constexpr float kTabAreaWidth = 2 * kTabWidth;
 constexpr float kAvatarSide = 100;
 constexpr engine::Color3B kLabelColor{50, 50, 50};
 constexpr engine::Color3B kActiveColor{5, 170, 239};
@@ -71,16 +72,27 @@ bool TeacherBottomPanel::init() {
     addChild(line);
 
     for (int tab = 0; tab < 2; ++tab) {
-        auto button = engine::Button::create(normalTexture(tab), pressedTexture(tab));
         const float x = kTabMargin + (width - 2 * kTabMargin) * static_cast<float>(tab);
+        // The tab's touch area: its icon, its label and the bar's height around them.
+        auto area = engine::Layout::create();
+        area->setContentSize({kTabAreaWidth, height});
+        area->setAnchorPoint({0.5f, 0});
+        area->setPosition(x, 0);
+        area->setTag(tab);
+        area->setTouchEnabled(true);
+        area->addTouchEventListener(
+            [this](engine::Ref* sender, TouchEventType type) { press(sender, type); });
+        addChild(area);
+
+        // The icon shows the tab's state; the area takes its touches.
+        auto button = engine::Button::create(normalTexture(tab), pressedTexture(tab));
         button->setPosition(x, 20 + height / 2 + inset / 2);
         if (const float own = button->getContentSize().width; own > 0) {
             button->setScale(kTabWidth / own);
         }
         button->setTag(tab);
+        button->setTouchEnabled(false);
         button->setBright(false);  // the active tab is disabled but must not look dimmed
-        button->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { press(sender, type); });
         addChild(button);
 
         auto label =
@@ -90,6 +102,7 @@ bool TeacherBottomPanel::init() {
         label->setPosition(x, inset + 20);
         addChild(label);
 
+        areas.push_back(area);
         buttons.push_back(button);
         labels.push_back(label);
     }
@@ -103,6 +116,7 @@ void TeacherBottomPanel::setActiveBtn(int index) {
         const int number = static_cast<int>(tab);
         buttons[tab]->loadTextures(normalTexture(number), pressedTexture(number), "");
         buttons[tab]->setEnabled(true);
+        areas[tab]->setEnabled(true);
         paint(labels[tab].get(), kLabelColor);
     }
     if (index < 0 || static_cast<size_t>(index) >= buttons.size()) {
@@ -111,27 +125,30 @@ void TeacherBottomPanel::setActiveBtn(int index) {
     const auto tab = static_cast<size_t>(index);
     buttons[tab]->loadTextures(pressedTexture(index), pressedTexture(index), pressedTexture(index));
     buttons[tab]->setEnabled(false);
+    areas[tab]->setEnabled(false);
     paint(labels[tab].get(), kActiveColor);
 }
 
 void TeacherBottomPanel::press(engine::Ref* sender, engine::Widget::TouchEventType type) {
-    auto* button = static_cast<engine::Button*>(sender);
-    const int tab = button->getTag();
+    auto* area = static_cast<engine::Widget*>(sender);
+    const int tab = area->getTag();
     engine::Label* label = getTabLabel(tab);
-    if (label == nullptr) {
+    engine::Button* button = getTabButton(tab);
+    if (label == nullptr || button == nullptr) {
         return;
     }
     switch (type) {
         case TouchEventType::BEGAN:
-            paint(label, kActiveColor);
-            break;
         case TouchEventType::MOVED:
-            paint(label, button->isHighlighted() ? kActiveColor : kLabelColor);
+            paint(label, area->isHighlighted() ? kActiveColor : kLabelColor);
+            button->setHighlighted(area->isHighlighted());
             break;
         case TouchEventType::CANCELED:
             paint(label, kLabelColor);
+            button->setHighlighted(false);
             break;
         case TouchEventType::ENDED:
+            button->setHighlighted(false);
             setActiveBtn(tab);
             SceneManager::replaceScene(tab == Profile ? SceneType::ProfileScene
                                                       : SceneType::CourseListScene);

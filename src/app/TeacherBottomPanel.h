@@ -7,8 +7,9 @@
 #include "engine/widgets/Layout.h"
 
 // The tab bar at the bottom of the normal screens: "Занятия" (courses) and "Кабинет"
-// (profile), the profile tab carrying the signed-in user's photo. A tap on a tab switches to
-// its screen. Owned by SceneManager's main frame; main thread.
+// (profile), the profile tab carrying the signed-in user's photo. A tap anywhere on a tab (its
+// icon, its label or the bar around them) switches to its screen. Owned by SceneManager's main
+// frame; main thread.
 class TeacherBottomPanel : public engine::Layout {
 public:
     // The tab index.
@@ -21,7 +22,7 @@ public:
     void setActiveBtn(int index);
     // Reloads the user's photo over the profile tab; nothing when nobody is signed in.
     void updateUserAvatar();
-    // The tab buttons' touch handler (by tag).
+    // The tabs' touch handler (by the tag of the tab's touch area).
     void press(engine::Ref* sender, engine::Widget::TouchEventType type);
 
     engine::Button* getTabButton(int index) const;
@@ -31,6 +32,8 @@ protected:
     TeacherBottomPanel() = default;
 
 private:
+    // Per tab: the touch area, the icon and the label.
+    std::vector<engine::RefPtr<engine::Layout>> areas;
     std::vector<engine::RefPtr<engine::Button>> buttons;
     std::vector<engine::RefPtr<engine::Label>> labels;
 };

@@ -200,6 +200,44 @@ TEST_F(SceneManagerTest, TabBarSwitchesScreensAndOutOfRangeLeavesEveryTabNormal)
     }
 }
 
+// The tab bar on a phone (false) and on a tablet (true).
+class TabBarTest : public SceneManagerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    engine::DeviceProfile device() const override {
+        return GetParam() ? engine::DeviceProfile::tablet() : engine::DeviceProfile::phone();
+    }
+};
+
+TEST_P(TabBarTest, LabelUnderTheIconIsPartOfTheTab) {
+    registerAllProbes();
+    buildBaseScene();
+    SceneManager::replaceScene(SceneType::CourseListScene);
+    auto* panel = SceneManager::getBottomPanel();
+    const struct {
+        int tab;
+        SceneType opens;
+    } cases[] = {{TeacherBottomPanel::Profile, SceneType::ProfileScene},
+                 {TeacherBottomPanel::Courses, SceneType::CourseListScene}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const engine::Rect label = panel->getTabLabel(c.tab)->getWorldBoundingBox();
+        const engine::Rect icon = panel->getTabButton(c.tab)->getWorldBoundingBox();
+        // The label, its lower edge, and the gap between it and the icon.
+        for (const engine::Vec2& point :
+             {engine::Vec2(label.getMidX(), label.getMidY()),
+              engine::Vec2(label.getMidX(), label.getMinY() + 2),
+              engine::Vec2(label.getMidX(), (label.getMaxY() + icon.getMinY()) / 2)}) {
+            SceneManager::replaceScene(c.opens == SceneType::ProfileScene
+                                           ? SceneType::CourseListScene
+                                           : SceneType::ProfileScene);
+            engine().tap(point);
+            EXPECT_EQ(SceneManager::getCurrSceneType(), c.opens) << point.x << " " << point.y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, TabBarTest, ::testing::Bool());
+
 TEST_F(SceneManagerTest, ScreensAreLaidOutByTheirGroup) {
     registerAllProbes();
     buildBaseScene();
