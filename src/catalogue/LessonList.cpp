@@ -25,7 +25,6 @@ constexpr engine::Color3B kBarColor{0x05, 0xAA, 0xEF};
 constexpr engine::Color3B kHeaderTextColor{50, 50, 50};
 constexpr engine::Color3B kHintColor{166, 166, 166};
 constexpr engine::Color3B kHeaderLineColor{200, 200, 200};
-constexpr uint8_t kHeaderOpacity = 130;
 constexpr float kHeaderTextSize = 50 * 0.85f * 0.8f;
 constexpr float kHintSize = 50 * 0.85f;
 // Header: the bar 30 from the top, the count under it, the button under the count.
@@ -98,11 +97,10 @@ void LessonList::initUI() {
         }
     }
 
-    header_ = engine::LayerColor::create(engine::Color4B(255, 255, 255, kHeaderOpacity), size.width,
-                                         headerHeight);
+    // Opaque: the picture and the cards scroll under it and are hidden there.
+    header_ =
+        engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), size.width, headerHeight);
     header_->setName("header");
-    // Only the layer is see-through; its texts and button stay opaque.
-    header_->setCascadeOpacityEnabled(false);
     header_->setPosition(0, size.height - headerHeight);
     addChild(header_, 1);
     const float textY = headerHeight - kHeaderTextToTop;

@@ -6,6 +6,7 @@
 #include "LessonListFixture.h"
 #include "app/SceneManager.h"
 #include "catalogue/InfoView.h"
+#include "catalogue/LessonList.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
 #include "mascot/PopUpWindowKovo.h"
@@ -91,6 +92,34 @@ TEST_P(LessonListScreenshotTest, ListWithEveryCardState) {
     // One entry with no grammar line: no bar segments, the title centred on its card.
     openTheme(2);
     shoot("lesson_list_theme3_single");
+}
+
+TEST_P(LessonListScreenshotTest, HeaderBandCoversWhatScrollsUnderIt) {
+    openTheme(0);
+    auto* list = dynamic_cast<LessonList*>(SceneManager::getCurrScene());
+    ASSERT_NE(list, nullptr);
+    engine::ScrollView* scroll = list->getScrollView();
+    const engine::Node* picture = scroll->getInnerContainer()->getChildByName("theme_picture");
+    ASSERT_NE(picture, nullptr);
+    // Half the theme picture scrolled up under the band, however long the list.
+    const float half = picture->getBoundingBox().size.height / 2;
+    scroll->setInnerContainerSize(
+        {scroll->getContentSize().width, scroll->getInnerContainerSize().height + half});
+    for (const auto& child : scroll->getInnerContainer()->getChildren()) {
+        child->setPositionY(child->getPositionY() + half);
+    }
+    scroll->setInnerContainerPosition(
+        {0, scroll->getContentSize().height - scroll->getInnerContainerSize().height + half});
+    engine().advanceFrames(1);
+    const engine::Rect band = list->getHeader()->getWorldBoundingBox();
+    ASSERT_LT(band.getMinY(), picture->getWorldBoundingBox().getMaxY());
+    const engine::Image frame = shoot("lesson_list_scrolled");
+    // Between the band's texts and its button: white, not the picture through it.
+    for (const engine::Vec2& point : {engine::Vec2(20, band.getMinY() + 10),
+                                      engine::Vec2(band.getMaxX() - 20, band.getMidY())}) {
+        SCOPED_TRACE(testing::Message() << point.x << " " << point.y);
+        EXPECT_EQ(atWorld(frame, point), engine::Color3B(255, 255, 255));
+    }
 }
 
 TEST_P(LessonListScreenshotTest, DetailsPopupInEachState) {
