@@ -1,7 +1,10 @@
 #include "catalogue/InfoView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/ApiManager.h"
 #include "api/ZintraStringUtils.h"
@@ -16,6 +19,7 @@
 #include "lesson/LessonWordPopup.h"
 #include "progress/LessonHelper.h"
 #include "ui/NodeUtils.h"
+#include "ui/ScrollViewWithBar.h"
 #include "ui/ZintraButton.h"
 #include "ui/ZintraLabel.h"
 
@@ -49,6 +53,8 @@ constexpr float kTitleStep = 40;
 constexpr float kBadgeScale = 1.5f;
 constexpr float kNumberRaise = 3;
 constexpr float kUnderlineHeight = 4;
+// Between the popup's badge and the screen's edges.
+constexpr float kScreenMargin = 50;
 // The no-network block keeps one height however often the learner retries.
 constexpr float kDisconnectHeight = 0.8f * 1000;
 
@@ -61,6 +67,51 @@ engine::RefPtr<engine::Label> createText(const std::string& text, const char* fo
         label->setAnchorPoint({0.5f, 0.5f});
     }
     return label;
+}
+
+// The nodes of the lesson's details with their places, kept until their parent is known:
+// the panel itself, or a scroll area in it when they are taller than the room.
+class Details {
+public:
+    void add(const engine::RefPtr<engine::Node>& node, const engine::Vec2& position) {
+        nodes_.emplace_back(node, position);
+    }
+    // Adds every node to `parent` in the order given, raised by `bottom`.
+    void placeIn(engine::Node& parent, float bottom) const {
+        for (const auto& [node, position] : nodes_) {
+            node->setPosition(position.x, position.y + bottom);
+            parent.addChild(node);
+        }
+    }
+
+private:
+    std::vector<std::pair<engine::RefPtr<engine::Node>, engine::Vec2>> nodes_;
+};
+
+// The photo from `url` in a 200 × 200 box under the round mask, centred at `centre`.
+void addTeacherPhoto(Details& details, const std::string& url, const engine::Vec2& centre) {
+    auto photo =
+        NodeUtils::getSpriteFromURL(url, {kPhotoSide, kPhotoSide}, nullptr, {0.5f, 0.5f}, nullptr);
+    if (!photo) {
+        return;
+    }
+    photo->setName("teacher_photo");
+    photo->setAnchorPoint({0.5f, 0.5f});
+    details.add(photo, centre);
+    if (auto mask = engine::Sprite::create("res/avatar_mask.png")) {
+        mask->setScale(kPhotoSide / mask->getContentSize().height);
+        details.add(mask, centre);
+    }
+}
+
+// Lowers the title's font size until the title is at most `width` wide.
+void shrinkTitleToWidth(engine::Button& button, float width) {
+    float size = button.getTitleFontSize();
+    for (float wide = button.getTitleLabel()->getContentSize().width; wide > width && size > 1;
+         wide = button.getTitleLabel()->getContentSize().width) {
+        size = std::max(1.0f, std::min(size - 1, std::floor(size * width / wide)));
+        button.setTitleFontSize(size);
+    }
 }
 
 }  // namespace
@@ -167,46 +218,48 @@ void InfoView::showLessonContent() {
         y += kMessageStep;
     }
 
+    // The details, from the duration up to the title, are laid out from their own bottom,
+    // half a duration step under the duration's middle; they scroll when the popup would
+    // otherwise grow past the screen.
+    const float detailsBottom = y - kDurationStep / 2;
+    Details details;
+    float dy = kDurationStep / 2;
+
     const int minutes = static_cast<int>(std::ceil(lesson.duration / 60.0));
     const std::string duration =
         std::to_string(minutes) +
         ZintraStringUtils::getStringForPlural(minutes, {" минута", " минуты", " минут"});
     if (auto label = createText(duration, kFont, bodySize, kGreyText)) {
         label->setName("duration");
-        label->setPosition(centre + kDurationShift, y);
-        content->addChild(label);
+        details.add(label, {centre + kDurationShift, dy});
         if (auto timer = engine::Sprite::create("timer.png")) {
-            timer->setPosition(centre - label->getContentSize().width / 2 - kDurationShift, y);
-            content->addChild(timer);
+            details.add(timer, {centre - label->getContentSize().width / 2 - kDurationShift, dy});
         }
     }
-    y += kDurationStep;
+    dy += kDurationStep;
 
     if (!lesson.teacher.empty()) {
         if (auto label = createText("Учитель " + lesson.teacher, kFont, bodySize, kGreyText)) {
             label->setName("teacher");
-            label->setPosition(centre, y);
-            content->addChild(label);
+            details.add(label, {centre, dy});
         }
         if (!lesson.teacher_img.empty()) {
-            addTeacherPhoto(lesson.teacher_img, {centre, y + kPhotoRaise});
+            addTeacherPhoto(details, lesson.teacher_img, {centre, dy + kPhotoRaise});
         }
     }
-    y += kTeacherStep;
+    dy += kTeacherStep;
 
     if (!lesson.words.empty()) {
         auto panel = createWordsPanel(lesson);
         panel->setAnchorPoint({0.5f, 0});
-        panel->setPosition(centre, y);
-        content->addChild(panel);
-        y += panel->getContentSize().height + kWordsTitleGap;
+        details.add(panel, {centre, dy});
+        dy += panel->getContentSize().height + kWordsTitleGap;
         if (auto label = createText("Словарь урока", kFont, bodySize, engine::Color3B::black())) {
             label->setAnchorPoint({0.5f, 0});
-            label->setPosition(centre, y);
-            content->addChild(label);
-            y += label->getContentSize().height;
+            details.add(label, {centre, dy});
+            dy += label->getContentSize().height;
         }
-        y += kWordsStep;
+        dy += kWordsStep;
     }
 
     auto description = ZintraLabel::create();
@@ -215,30 +268,51 @@ void InfoView::showLessonContent() {
     description->setContentSize({width - kTextMargin, 0});
     description->formatText();
     description->setAnchorPoint({0.5f, 0});
-    description->setPosition(centre, y);
-    content->addChild(description);
-    y += description->getContentSize().height + kDescriptionStep;
+    details.add(description, {centre, dy});
+    dy += description->getContentSize().height + kDescriptionStep;
 
     auto rule = engine::LayerColor::create(engine::Color4B(kRuleColor, 255), 2 * kRuleHalfWidth, 2);
-    rule->setPosition(centre - kRuleHalfWidth, y);
-    content->addChild(rule);
-    y += kRuleStep;
+    details.add(rule, {centre - kRuleHalfWidth, dy});
+    dy += kRuleStep;
 
     const std::string title = testLike ? lesson.name_ru : "Урок «" + lesson.name_ru + "»";
     if (auto label = createText(title, kFont, titleSize, engine::Color3B::black(),
                                 width - kTitleWrapMargin)) {
         label->setName("title");
         label->setAnchorPoint({0.5f, 0});
-        label->setPosition(centre, y);
-        content->addChild(label);
-        y += label->getContentSize().height + kTitleStep;
+        details.add(label, {centre, dy});
+        dy += label->getContentSize().height + kTitleStep;
     }
 
-    // The badge stands on the panel's top edge, clear of the title.
-    if (auto badge = engine::Sprite::create("bueOval.png")) {
+    // The badge stands on the panel's top edge, clear of the title; half of it sticks out.
+    auto badge = engine::Sprite::create("bueOval.png");
+    if (badge) {
         badge->setName("badge");
         badge->setScale(kBadgeScale * scaledpi);
-        y += badge->getBoundingBox().size.height / 2;
+    }
+    const float badgeHalf = badge ? badge->getBoundingBox().size.height / 2 : 0;
+    // The tallest panel whose badge stays on the screen.
+    const float room = getContentSize().height - 2 * (kScreenMargin + badgeHalf);
+    if (detailsBottom + dy + badgeHalf <= room) {
+        details.placeIn(*content, detailsBottom);
+        y = detailsBottom + dy;
+    } else {
+        auto scroll = ScrollViewWithBar::create();
+        scroll->setName("details");
+        scroll->setDirection(engine::ScrollView::Direction::VERTICAL);
+        scroll->setBounceEnabled(false);
+        scroll->setAnchorPoint({0, 0});
+        scroll->setPosition(0, detailsBottom);
+        scroll->setContentSize({width, std::max(0.0f, room - badgeHalf - detailsBottom)});
+        scroll->setInnerContainerSize({width, dy});
+        details.placeIn(*scroll->getInnerContainer(), 0);
+        scroll->jumpToTop();
+        content->addChild(scroll);
+        y = detailsBottom + scroll->getContentSize().height;
+    }
+
+    if (badge) {
+        y += badgeHalf;
         badge->setPosition(centre, y);
         content->addChild(badge);
         if (auto number =
@@ -250,23 +324,6 @@ void InfoView::showLessonContent() {
     }
     content->setContentSize({width, y});
     runContentAnimation();
-}
-
-void InfoView::addTeacherPhoto(const std::string& url, const engine::Vec2& centre) {
-    auto photo =
-        NodeUtils::getSpriteFromURL(url, {kPhotoSide, kPhotoSide}, nullptr, {0.5f, 0.5f}, nullptr);
-    if (!photo) {
-        return;
-    }
-    photo->setName("teacher_photo");
-    photo->setAnchorPoint({0.5f, 0.5f});
-    photo->setPosition(centre);
-    content->addChild(photo);
-    if (auto mask = engine::Sprite::create("res/avatar_mask.png")) {
-        mask->setScale(kPhotoSide / mask->getContentSize().height);
-        mask->setPosition(centre);
-        content->addChild(mask);
-    }
 }
 
 engine::RefPtr<engine::Layout> InfoView::createWordsPanel(const Lesson& lesson) {
@@ -285,11 +342,13 @@ engine::RefPtr<engine::Layout> InfoView::createWordsPanel(const Lesson& lesson) 
         button->setTitleFontName(kFont);
         button->setTitleFontSize(bodySize);
         button->setTitleColor(engine::Color3B::black());
+        const std::string caption =
+            i + 1 < lesson.words.size() ? word.word_en + ", " : word.word_en;
+        button->setTitleText(caption);
+        shrinkTitleToWidth(*button, width);
         button->setTitleText(word.word_en);
         const float wordWidth = button->getTitleLabel()->getContentSize().width;
-        if (i + 1 < lesson.words.size()) {
-            button->setTitleText(word.word_en + ", ");
-        }
+        button->setTitleText(caption);
         const engine::Size size = button->getTitleLabel()->getContentSize();
         button->setContentSize(size);
         button->getTitleLabel()->setPosition(size.width / 2, size.height / 2);

@@ -11,7 +11,9 @@
 // lesson's number, title, description, word list, teacher and duration, with the buttons that
 // start, continue or repeat the lesson or go straight to its test (both lead to the lesson
 // video screen). A lesson that may not be opened yet says why instead. When the lesson cannot
-// be fetched, the standard no-network block offers a retry.
+// be fetched, the standard no-network block offers a retry. Details taller than the screen
+// allows scroll (the scroll area "details") between the buttons and the badge, which stay in
+// view; a word wider than the word list shrinks until it fits.
 //
 // The popup keeps itself alive while its request is out, so closing it early is safe. Shown
 // with SceneManager::showPopup; owned by the node tree; main thread.
@@ -40,8 +42,6 @@ public:
 
 private:
     InfoView() = default;
-    // The photo from `url` in a 200 × 200 box under the round mask, centred at `centre`.
-    void addTeacherPhoto(const std::string& url, const engine::Vec2& centre);
 
     int lessonId_ = -1;
     int lessonNumber_ = 0;

@@ -11,6 +11,7 @@
 #include "app/SceneManager.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/ScrollView.h"
 #include "lesson/LessonWordPopup.h"
 #include "progress/LessonHelper.h"
 #include "support/ServerProcess.h"
@@ -235,5 +236,102 @@ TEST_F(InfoViewTest, FailedDownloadShowsTheRetryBlockOfOneHeightUntilTheLessonCo
     ASSERT_TRUE(testing_support::runMainThreadUntil(
         [unknown] { return unknown->getContent()->getChildByName("disconnect") != nullptr; }));
 }
+
+// The popup on a phone (false) and on a tablet (true).
+class InfoViewDeviceTest : public InfoViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    engine::DeviceProfile device() const override {
+        return GetParam() ? engine::DeviceProfile::tablet() : engine::DeviceProfile::phone();
+    }
+    static bool within(const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f &&
+               inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f &&
+               inner.getMaxY() <= outer.getMaxY() + 0.5f;
+    }
+};
+
+TEST_P(InfoViewDeviceTest, ContentTallerThanTheScreenScrollsAndItsButtonsStayReachable) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 80; ++i) {
+        words.push_back("word" + std::to_string(i));
+    }
+    cacheLesson(1, lessonWithWords(40, words));
+    InfoView* popup = show(1);
+    const engine::Rect screen(engine::Vec2(0, 0), popup->getContentSize());
+    const engine::Node* badge = popup->getContent()->findDescendantByName("badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(within(popup->getContent()->getWorldBoundingBox(), screen));
+    EXPECT_TRUE(within(badge->getWorldBoundingBox(), screen));
+
+    // The details scroll between the buttons and the badge, opening at the title.
+    auto* details =
+        dynamic_cast<engine::ScrollView*>(popup->getContent()->findDescendantByName("details"));
+    ASSERT_NE(details, nullptr);
+    const engine::Rect view = details->getWorldBoundingBox();
+    const engine::Node* title = details->findDescendantByName("title");
+    const engine::Node* duration = details->findDescendantByName("duration");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(duration, nullptr);
+    EXPECT_TRUE(within(title->getWorldBoundingBox(), view));
+    EXPECT_FALSE(within(duration->getWorldBoundingBox(), view));
+    for (int i = 0; i < 20 && !within(duration->getWorldBoundingBox(), view); ++i) {
+        engine().touchDown({view.getMidX(), view.getMinY() + 50});
+        engine().advanceFrames(1);
+        engine().touchMove({view.getMidX(), view.getMidY()});
+        engine().advanceFrames(1);
+        engine().touchMove({view.getMidX(), view.getMaxY() - 50});
+        engine().advanceFrames(1);
+        engine().touchUp({view.getMidX(), view.getMaxY() - 50});
+        engine().advanceSeconds(1);
+    }
+    EXPECT_TRUE(within(duration->getWorldBoundingBox(), view));
+    EXPECT_FALSE(popup->isClosing());
+
+    for (const int tag : {InfoView::kTestButtonTag, InfoView::kMainButtonTag}) {
+        const engine::Node* button = popup->getContent()->getChildByTag(tag);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(within(button->getWorldBoundingBox(), screen)) << tag;
+        EXPECT_FALSE(button->getWorldBoundingBox().intersectsRect(view)) << tag;
+    }
+    engine().tap(centreOf(*popup->getContent()->getChildByTag(InfoView::kMainButtonTag)));
+    EXPECT_EQ(SceneManager::getCurrSceneType(), SceneType::LessonVideoScene);
+}
+
+TEST_P(InfoViewDeviceTest, ContentThatFitsDoesNotScroll) {
+    cacheLesson(1, lessonDocument(1, 0));
+    InfoView* popup = show(1);
+    EXPECT_EQ(popup->getContent()->findDescendantByName("details"), nullptr);
+    EXPECT_NE(popup->getContent()->getChildByName("description"), nullptr);
+}
+
+TEST_P(InfoViewDeviceTest, WordWiderThanThePanelShrinksToFitIt) {
+    const std::string longWord = "supercalifragilisticexpialidocious-and-even-longer-than-that";
+    cacheLesson(1, lessonWithWords(1, {"hello", longWord, longWord + " " + longWord}));
+    InfoView* popup = show(1);
+    const engine::Node* panel = popup->getContent()->findDescendantByName("words");
+    ASSERT_NE(panel, nullptr);
+    const engine::Rect inside = panel->getWorldBoundingBox();
+    EXPECT_TRUE(within(inside, popup->getContent()->getWorldBoundingBox()));
+    ASSERT_EQ(panel->getChildren().size(), 3u);
+    for (const auto& child : panel->getChildren()) {
+        const auto* word = dynamic_cast<engine::Button*>(child.get());
+        ASSERT_NE(word, nullptr);
+        SCOPED_TRACE(word->getTitleLabel()->getString());
+        EXPECT_TRUE(within(word->getWorldBoundingBox(), inside));
+        // The underline stays under the word, inside its button.
+        for (const auto& part : word->getChildren()) {
+            EXPECT_LE(part->getBoundingBox().getMaxX(), word->getContentSize().width + 0.5f);
+        }
+    }
+    // A short word keeps its size.
+    const auto* hello = dynamic_cast<engine::Button*>(panel->getChildByName("hello"));
+    ASSERT_NE(hello, nullptr);
+    const auto* longOne = dynamic_cast<engine::Button*>(panel->getChildByName(longWord));
+    ASSERT_NE(longOne, nullptr);
+    EXPECT_LT(longOne->getTitleFontSize(), hello->getTitleFontSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, InfoViewDeviceTest, ::testing::Bool());
 
 }  // namespace

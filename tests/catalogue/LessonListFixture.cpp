@@ -72,6 +72,22 @@ std::string LessonListFixture::lessonDocument(int id, int isTest, int published,
             {"word_en": "name", "word_ru": "имя"}, {"word_en": "friend", "word_ru": "друг"}]})";
 }
 
+std::string LessonListFixture::lessonWithWords(int sentences,
+                                               const std::vector<std::string>& words) {
+    std::string description;
+    for (int i = 0; i < sentences; ++i) {
+        description += "Учимся <c1>здороваться</c1> и прощаться: hello, goodbye. ";
+    }
+    std::string list;
+    for (const std::string& word : words) {
+        list += (list.empty() ? "" : ",") + std::string(R"({"word_en": ")") + word +
+                R"(", "word_ru": "слово"})";
+    }
+    return R"({"id": "1", "num": "1", "name_ru": "Привет", "published": 1, "is_test": 0,
+      "duration": 305, "teacher": "Анна", "teacher_img": "", "description": ")" +
+           description + R"(", "words": [)" + list + "]}";
+}
+
 void LessonListFixture::openTheme(int theme) {
     LessonHelper::setCurrentCategoryN(kCourse, theme);
     SceneManager::replaceScene(SceneType::LessonList);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ScreenTestEnvironment.h"
 #include "engine/scene/Node.h"
@@ -32,6 +33,9 @@ protected:
     static void cacheLesson(int id, const std::string& json);
     // A lesson document "Привет" numbered `id` with a description, a teacher and six words.
     static std::string lessonDocument(int id, int isTest, int published = 1, int duration = 305);
+    // Lesson 1 ("Привет", plain, open) with `sentences` sentences of description and the
+    // words (`word_en` values) given.
+    static std::string lessonWithWords(int sentences, const std::vector<std::string>& words);
     // Opens the lesson list of theme `theme` of "abc" and lets it settle.
     void openTheme(int theme);
 

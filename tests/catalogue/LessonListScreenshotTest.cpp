@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LessonListFixture.h"
 #include "app/SceneManager.h"
@@ -9,6 +10,7 @@
 #include "catalogue/LessonList.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/widgets/ScrollView.h"
 #include "mascot/PopUpWindowKovo.h"
 #include "progress/LessonHelper.h"
 #include "support/Wait.h"
@@ -168,6 +170,23 @@ TEST_P(LessonListScreenshotTest, DetailsPopupInEachState) {
     }));
     engine().advanceSeconds(0.6);
     shoot("info_no_network");
+}
+
+TEST_P(LessonListScreenshotTest, DetailsPopupTallerThanTheScreen) {
+    openTheme(0);
+    std::vector<std::string> words;
+    for (int i = 0; i < 80; ++i) {
+        words.push_back("word" + std::to_string(i));
+    }
+    words.push_back("supercalifragilisticexpialidocious-and-even-longer-than-that");
+    cacheLesson(1, lessonWithWords(40, words));
+    showInfo(1);
+    shoot("info_tall");
+    auto* details = dynamic_cast<engine::ScrollView*>(
+        findPopup<InfoView>()->getContent()->findDescendantByName("details"));
+    ASSERT_NE(details, nullptr);
+    details->jumpToBottom();
+    shoot("info_tall_scrolled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LessonListScreenshotTest, ::testing::Values(false, true),
