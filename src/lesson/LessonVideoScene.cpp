@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
@@ -35,6 +37,38 @@ std::string withoutOneSpaceAtEachEnd(std::string word) {
         word.pop_back();
     }
     return word;
+}
+
+// Board texts, from the largest size down to the smallest, in steps; before the scale factor.
+constexpr int kBoardLargestSize = 110;
+constexpr int kBoardSmallestSize = 70;
+constexpr int kBoardSizeStep = 10;
+
+// The one size of a board's texts: the largest at which their stack, each text wrapped at
+// `width`, fits in `height`; the smallest when none does (the board then scrolls).
+int boardFontSize(const std::vector<std::string>& texts, float width, float height, float scale) {
+    int size = 0;
+    for (int step = kBoardLargestSize; step >= kBoardSmallestSize; step -= kBoardSizeStep) {
+        size = static_cast<int>(static_cast<float>(step) * scale);
+        float stack = 0;
+        for (const std::string& text : texts) {
+            if (text.empty()) {
+                continue;
+            }
+            auto label = ZintraLabel::create();
+            if (!label) {
+                continue;
+            }
+            label->settextfont(text, size);
+            label->setContentSize({width, 0});
+            label->formatText();
+            stack += label->getContentSize().height;
+        }
+        if (stack <= height) {
+            break;
+        }
+    }
+    return size;
 }
 
 }  // namespace
@@ -208,10 +242,12 @@ void LessonVideoScene::buildKnowledge() {
         }
     }
 
-    addBoardText(knowledge.board_text1, static_cast<int>(110 * s),
-                 knowledge.board_text1_appear_sec);
-    addBoardText(knowledge.board_text2, static_cast<int>(70 * s), knowledge.board_text2_appear_sec);
-    addBoardText(knowledge.board_text3, static_cast<int>(40 * s), knowledge.board_text3_appear_sec);
+    const std::vector<std::string> texts = {knowledge.board_text1, knowledge.board_text2,
+                                            knowledge.board_text3};
+    const int fontSize = boardFontSize(texts, areaSize.width - 2 * kMargin, areaSize.height, s);
+    addBoardText(knowledge.board_text1, fontSize, knowledge.board_text1_appear_sec);
+    addBoardText(knowledge.board_text2, fontSize, knowledge.board_text2_appear_sec);
+    addBoardText(knowledge.board_text3, fontSize, knowledge.board_text3_appear_sec);
     boardArea->jumpToTop();
 
     addVideo(videoTop);

@@ -146,7 +146,7 @@ TEST_F(LessonVideoSceneTest, BoardTextsAppearStrictlyAfterTheirSecondAndStackWit
                     texts[0].label->getPosition().y);
     EXPECT_FLOAT_EQ(texts[0].label->getPosition().x, 100);
     EXPECT_EQ(texts[0].label->getFontSize(), static_cast<int>(110 * 1.35f));
-    EXPECT_EQ(texts[1].label->getFontSize(), static_cast<int>(40 * 1.35f));
+    EXPECT_EQ(texts[1].label->getFontSize(), texts[0].label->getFontSize());
 
     // Playing at 0: not seen playing yet; nothing shows, the loader stays.
     playAt(0);
@@ -199,6 +199,55 @@ TEST_F(LessonVideoSceneTest, ATallStackGrowsTheAreaAndMovesEveryTextUp) {
     EXPECT_FLOAT_EQ(texts[0].label->getPosition().y + texts[0].label->getContentSize().height,
                     inner);
     EXPECT_NEAR(texts[2].label->getPosition().y, 0, 0.01);
+}
+
+TEST_F(LessonVideoSceneTest, TextsOfOneBoardShareTheLargestSizeAtWhichTheyFit) {
+    const std::string line = "<c1>And you?</c1> — А у тебя?";
+    const std::string twoLines = "<c2>How are you?</c2>\n— Как дела?";
+    std::string many;
+    for (int i = 0; i < 60; ++i) {
+        many += "hello world ";
+    }
+    struct Case {
+        const char* name;
+        std::string first, second, third;
+        int size;  // before the scale factor; 0: smaller than the first size, fitting
+    };
+    const Case cases[] = {
+        {"one text keeps the first size", line, "", "", 110},
+        {"three texts that fit at the first size", line, line, line, 110},
+        {"three texts that fit only smaller", twoLines, twoLines + "\n" + twoLines,
+         twoLines + "\n" + twoLines, 0},
+        {"texts too tall at any size scroll at the smallest", many, many, many, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiManager::destroyInstance();  // the edited document is read afresh
+        useLesson(0, 101, [&](Document& lesson) {
+            setText(lesson, 0, "board_text1", c.first);
+            setText(lesson, 0, "board_text2", c.second);
+            setText(lesson, 0, "board_text3", c.third);
+        });
+        LessonVideoScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        const auto& texts = screen->getBoardTexts();
+        ASSERT_FALSE(texts.empty());
+        const int size = texts.front().label->getFontSize();
+        float stack = 0;
+        for (const auto& text : texts) {
+            EXPECT_EQ(text.label->getFontSize(), size);
+            stack += text.label->getContentSize().height;
+        }
+        const float visible = screen->getBoardArea()->getContentSize().height;
+        if (c.size != 0) {
+            EXPECT_EQ(size, static_cast<int>(static_cast<float>(c.size) * 1.35f));
+        } else {
+            EXPECT_LT(size, static_cast<int>(110 * 1.35f));
+            EXPECT_GE(size, static_cast<int>(70 * 1.35f));
+            EXPECT_LE(stack, visible);
+        }
+        EXPECT_EQ(stack > visible, c.size == 70);
+    }
 }
 
 TEST_F(LessonVideoSceneTest, MainButtonTitleByLessonKindPositionAndTrainings) {
