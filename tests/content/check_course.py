@@ -81,8 +81,9 @@ def mp4_seconds(path):
 
 
 def markup_faults(text):
-    """Tags the marked-up label cannot show as meant: unknown, unclosed, nested or stray."""
-    faults, open_tag = [], None
+    """Tags the marked-up label cannot show as meant: unknown, unclosed, nested or stray, and
+    a bold or italic run over several words (the label styles only the first of them)."""
+    faults, open_tag, opened_at = [], None, 0
     for match in re.finditer(r"<[^<>]*>|<", text):
         tag = match.group()
         name = tag.strip("</>")
@@ -91,11 +92,13 @@ def markup_faults(text):
         elif tag.startswith("</"):
             if open_tag != name:
                 faults.append(f"{tag} closes {open_tag!r}")
+            elif name in ("b", "i") and re.search(r"\s", text[opened_at:match.start()]):
+                faults.append(f"<{name}> over several words")
             open_tag = None
         else:
             if open_tag is not None:
                 faults.append(f"<{name}> inside <{open_tag}>")
-            open_tag = name
+            open_tag, opened_at = name, match.end()
     if open_tag is not None:
         faults.append(f"<{open_tag}> never closed")
     return faults
@@ -280,6 +283,27 @@ class SampleCourseTest(unittest.TestCase):
         for tag in MARKUP_TAGS:
             self.assertIn(f"<{tag}>", boards)
         self.assertIn("\n", boards)
+
+    def test_texts_a_learner_sees_speak_to_the_learner_in_russian(self):
+        """Course, theme and lesson texts address the learner: in Russian, and with no note
+        for the staff about how the app lists or shows a course."""
+        staff_words = ("показыва", "выборе уровня", "выбор уровня", "списке курсов",
+                       "список курсов", "сервер", "not_show_on_start", "staff", "admin")
+        texts = [c[m] for c in self.cat.course_list
+                 for m in ("name_ru", "level_text", "short_desc", "full_desc",
+                           "short_preview_title", "short_preview_subtitle")]
+        texts += [block["title"] for level in self.cat.levels.values()
+                  for block in level["blocks"]]
+        texts += [entry["lesson_name"] for _, _, entry in self.cat.entries()]
+        texts += [lesson[m] for lesson in self.cat.lessons.values()
+                  for m in ("name_ru", "description")]
+        for text in texts:
+            self.assertRegex(text, "[А-Яа-яЁё]", "a Russian text")
+        texts += [e["question"] for _, _, e in self.cat.elements() if "question" in e]
+        texts += [k[f"board_text{i}"] for _, k in self.cat.knowledges() for i in (1, 2, 3)]
+        for text in texts:
+            for word in staff_words:
+                self.assertNotIn(word, text.lower(), text)
 
     def test_every_exercise_type_and_content_kind_appears(self):
         types, kinds = set(), set()
