@@ -65,6 +65,8 @@ protected:
     void SetUp() override {
         ShellTestEnvironment::SetUp();
         buildBaseScene();
+        // As on the training screen: no tab bar under the cards.
+        SceneManager::setBottomPanelVisible(false);
     }
 
     template <typename Card>
