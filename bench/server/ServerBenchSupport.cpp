@@ -1,7 +1,10 @@
 #include "ServerBenchSupport.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <rapidjson/document.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +119,62 @@ std::vector<std::string> BenchServer::courseKeys() const {
         }
     }
     return keys;
+}
+
+void measureCourseDocuments(benchmark::State& state, int clients, int requests,
+                            const SideLoadStarter& startSideLoad, const std::string& dbPath) {
+    BenchServer server;
+    std::string error;
+    if (!server.start(error, dbPath)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto measured = server.signedInClients(clients);
+    const auto keys = server.courseKeys();
+    const auto urls = courseDocumentUrls(server.url(), keys);
+    if (urls.empty()) {
+        state.SkipWithError("the course list is empty");
+        return;
+    }
+    const std::unique_ptr<SideLoad> side = startSideLoad ? startSideLoad(server, keys) : nullptr;
+    LoadResult warmUp;
+    runLoad(measured, urls, 1, warmUp);
+    LoadResult result;
+    for (auto _ : state) {
+        runLoad(measured, urls, requests / clients, result);
+    }
+    report(state, result);
+    if (side) {
+        side->report(state, result.seconds);
+    }
+}
+
+int connectFrom(const char* source, int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    // The port is picked at connect, which is cheaper than a search at bind.
+    const int yes = 1;
+    if (fd >= 0) {
+        setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+    }
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+int portOf(const std::string& url) {
+    return std::stoi(url.substr(url.rfind(':') + 1));
 }
 
 std::vector<std::string> courseDocumentUrls(const std::string& baseUrl,

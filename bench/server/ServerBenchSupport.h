@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +65,27 @@ void runLoad(const std::vector<std::unique_ptr<BenchClient>>& clients,
 
 // Requests per second, latency percentiles and failures as counters.
 void report(benchmark::State& state, LoadResult& result);
+
+// What runs beside the measured clients (slow connections, a flood), from its creation until
+// it is destroyed; it may add counters of its own.
+class SideLoad {
+public:
+    virtual ~SideLoad() = default;
+    virtual void report(benchmark::State&, double /*seconds*/) {}
+};
+using SideLoadStarter = std::function<std::unique_ptr<SideLoad>(
+    const BenchServer& server, const std::vector<std::string>& courseKeys)>;
+
+// The common measure: `clients` signed-in keep-alive clients fetch the course documents,
+// `requests` an iteration in all, while what `startSideLoad` makes (null: nothing) runs; after
+// a warm-up of one request each. `dbPath` as for BenchServer::start.
+void measureCourseDocuments(benchmark::State& state, int clients, int requests,
+                            const SideLoadStarter& startSideLoad, const std::string& dbPath = "");
+
+// A connection to the loopback `port` from the loopback address `source` (another client to
+// the server); -1 when it cannot be made.
+int connectFrom(const char* source, int port);
+int portOf(const std::string& url);
 
 // The course document URLs of `keys` on `baseUrl`.
 std::vector<std::string> courseDocumentUrls(const std::string& baseUrl,

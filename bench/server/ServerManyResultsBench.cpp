@@ -54,25 +54,7 @@ void measure(benchmark::State& state, int results) {
         state.SkipWithError("cannot write the results");
         return;
     }
-    BenchServer server;
-    std::string error;
-    if (!server.start(error, dbPath)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const auto clients = server.signedInClients(kClients);
-    const auto urls = courseDocumentUrls(server.url(), server.courseKeys());
-    if (urls.empty()) {
-        state.SkipWithError("the course list is empty");
-        return;
-    }
-    LoadResult warmUp;
-    runLoad(clients, urls, 1, warmUp);
-    LoadResult result;
-    for (auto _ : state) {
-        runLoad(clients, urls, kRequests / kClients, result);
-    }
-    report(state, result);
+    measureCourseDocuments(state, kClients, kRequests, nullptr, dbPath);
 }
 
 void server_many_results_ours(benchmark::State& state) {

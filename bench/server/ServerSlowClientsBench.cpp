@@ -23,7 +23,7 @@ constexpr int kRequests = 6400;
 constexpr int kSlowClients = 50;
 
 // Connections that send a request head one byte at a time and never finish it.
-class Drippers {
+class Drippers : public SideLoad {
 public:
     Drippers(int port, int count) {
         for (int i = 0; i < count; ++i) {
@@ -50,7 +50,7 @@ public:
             }
         });
     }
-    ~Drippers() {
+    ~Drippers() override {
         stop_ = true;
         thread_.join();
         for (const int fd : fds_) {
@@ -65,31 +65,15 @@ private:
 };
 
 void measure(benchmark::State& state, bool withSlowClients) {
-    BenchServer server;
-    std::string error;
-    if (!server.start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const auto clients = server.signedInClients(kClients);
-    const auto urls = courseDocumentUrls(server.url(), server.courseKeys());
-    if (urls.empty()) {
-        state.SkipWithError("the course list is empty");
-        return;
-    }
-    const std::string url = server.url();
-    std::unique_ptr<Drippers> drippers;
-    if (withSlowClients) {
-        drippers =
-            std::make_unique<Drippers>(std::stoi(url.substr(url.rfind(':') + 1)), kSlowClients);
-    }
-    LoadResult warmUp;
-    runLoad(clients, urls, 1, warmUp);
-    LoadResult result;
-    for (auto _ : state) {
-        runLoad(clients, urls, kRequests / kClients, result);
-    }
-    report(state, result);
+    measureCourseDocuments(
+        state, kClients, kRequests,
+        [withSlowClients](const BenchServer& server,
+                          const std::vector<std::string>&) -> std::unique_ptr<SideLoad> {
+            if (!withSlowClients) {
+                return nullptr;
+            }
+            return std::make_unique<Drippers>(portOf(server.url()), kSlowClients);
+        });
 }
 
 void server_slow_clients_ours(benchmark::State& state) {

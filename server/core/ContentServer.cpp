@@ -58,6 +58,7 @@ struct ContentServer::Impl {
     MessageStore messages{db};
     LoginThrottle logins;
     ScreenshotStore screenshots;
+    Allowances allowances{settings};
     std::unique_ptr<HttpServer> http;
     std::unique_ptr<ServerContext> context;
     int port = -1;
@@ -94,6 +95,12 @@ bool ContentServer::start(std::string& error) {
                             s.settings.screenshotStorageMegabytes * 1024 * 1024, error)) {
         return false;
     }
+    s.screenshots.onDropped = [&s](const std::string& name) { s.messages.forgetScreenshot(name); };
+    if (!s.messages.open(static_cast<uint64_t>(s.settings.feedbackStorageMegabytes) * 1024 *
+                         1024)) {
+        error = "cannot read the stored feedback";
+        return false;
+    }
     if (!s.accounts.seedAccounts()) {
         error = "cannot create the seeded accounts";
         return false;
@@ -103,6 +110,11 @@ bool ContentServer::start(std::string& error) {
     limits.headDeadline = std::chrono::seconds(s.settings.requestTimeoutSeconds);
     limits.idleTimeout = std::chrono::seconds(s.settings.keepAliveSeconds);
     limits.maxConnections = connectionLimit();
+    limits.minSendBytesPerSecond = static_cast<uint64_t>(s.settings.minSendBytesPerSecond);
+    limits.sendWindow = std::chrono::seconds(s.settings.sendWindowSeconds);
+    limits.replyBufferBytes = static_cast<uint64_t>(s.settings.replyBufferKilobytes) * 1024;
+    limits.queuedReplyBytes = static_cast<size_t>(s.settings.queuedReplyKilobytes) * 1024;
+    limits.connectionsPerClient = static_cast<size_t>(s.settings.connectionsPerClient);
     const std::filesystem::path dbFolder =
         std::filesystem::absolute(s.options.dbPath, ec).parent_path();
     limits.spoolDir = ec ? "" : dbFolder.string();
@@ -133,7 +145,7 @@ bool ContentServer::start(std::string& error) {
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
                                       s.faults, mediaRoot, mediaBase, secure, s.logins,
-                                      s.screenshots, s.reviews});
+                                      s.screenshots, s.reviews, s.allowances});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials. Outside text is escaped.
         engine::logf("server: %s %s %d", logText(req.method).c_str(), logText(req.path).c_str(),

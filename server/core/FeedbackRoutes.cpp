@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -10,14 +12,23 @@ namespace server {
 
 namespace {
 
-// Each text field of the form; the screenshot goes to a file and is bounded by the request.
-constexpr size_t kMaxFieldBytes = 64 * 1024;
+// The fields the form sends, each at most as long as the form can make it, with room: the
+// message (no limit in the form: "server_feedback_text_kb"), the encrypted address of at most 50
+// characters, the type and the device's details ("server_feedback_field_kb"). Other parts are
+// not kept.
+const char* const kFields[] = {"text", "email", "type", "platform"};
 
 // The form as it streams in: text fields in memory, the first "file" part to the screenshot
 // store.
 class FeedbackForm {
 public:
-    explicit FeedbackForm(ScreenshotStore& screenshots) : screenshots_(screenshots) {}
+    // `bodyBytes`: the request's Content-Length (0 when not known), a bound of the screenshot.
+    FeedbackForm(ScreenshotStore& screenshots, size_t textBytes, size_t fieldBytes,
+                 uint64_t bodyBytes)
+        : screenshots_(screenshots),
+          textBytes_(textBytes),
+          fieldBytes_(fieldBytes),
+          bodyBytes_(bodyBytes) {}
 
     bool read(const httplib::ContentReader& reader) {
         return reader(
@@ -48,7 +59,7 @@ private:
         inScreenshot_ = part.name == "file" && !sawScreenshot_;
         if (inScreenshot_) {
             sawScreenshot_ = true;
-            screenshot_ = screenshots_.begin(part.content_type);
+            screenshot_ = screenshots_.begin(part.content_type, bodyBytes_);
             dropped_ = !screenshot_;
         }
     }
@@ -60,11 +71,11 @@ private:
             }
             return true;
         }
-        if (current_ == "file") {
-            return true;  // a second screenshot is not kept
+        if (std::find(std::begin(kFields), std::end(kFields), current_) == std::end(kFields)) {
+            return true;  // a second screenshot, or a part the form does not send
         }
         std::string& value = fields_[current_];
-        if (value.size() + size > kMaxFieldBytes) {
+        if (value.size() + size > (current_ == "text" ? textBytes_ : fieldBytes_)) {
             tooLarge_ = true;
             return false;
         }
@@ -73,6 +84,9 @@ private:
     }
 
     ScreenshotStore& screenshots_;
+    const size_t textBytes_;
+    const size_t fieldBytes_;
+    const uint64_t bodyBytes_;
     std::map<std::string, std::string> fields_;
     std::string current_;
     bool inScreenshot_ = false;
@@ -91,7 +105,19 @@ void feedback(ServerContext& context, const httplib::Request& req, httplib::Resp
         replyBadRequest(res, "feedback must be multipart/form-data");
         return;
     }
-    FeedbackForm form(context.screenshots);
+    const auto user = sessionUser(context, req);
+    const auto now = RateLimiter::Clock::now();
+    int retryAfter = 0;
+    if (!context.allowances.feedbackByClient.take(req.remote_addr, now, retryAfter) ||
+        (user &&
+         !context.allowances.feedbackByAccount.take(std::to_string(user->id), now, retryAfter))) {
+        replyTooMany(res, retryAfter, "Слишком много сообщений. Попробуйте позже.");
+        return;
+    }
+    FeedbackForm form(context.screenshots,
+                      static_cast<size_t>(context.settings.feedbackTextKilobytes) * 1024,
+                      static_cast<size_t>(context.settings.feedbackFieldKilobytes) * 1024,
+                      req.get_header_value<uint64_t>("Content-Length"));
     if (!form.read(reader)) {
         if (form.tooLarge()) {
             replyError(res, 413, "payload_too_large", "Слишком длинное сообщение");
@@ -113,14 +139,19 @@ void feedback(ServerContext& context, const httplib::Request& req, httplib::Resp
     if (form.screenshotDropped()) {
         engine::logf("server: feedback stored without its screenshot (the store is full)");
     }
-    const auto user = sessionUser(context, req);
-    if (!context.messages.addFeedback(user ? std::optional<int64_t>(user->id) : std::nullopt,
-                                      *email, *text, form.field("type").value_or(""),
-                                      form.field("platform").value_or(""), screenshot)) {
+    const auto added = context.messages.addFeedback(
+        user ? std::optional<int64_t>(user->id) : std::nullopt, *email, *text,
+        form.field("type").value_or(""), form.field("platform").value_or(""), screenshot);
+    if (added != MessageStore::Added::Stored) {
         if (screenshot) {
             context.screenshots.remove(*screenshot);
         }
-        replyError(res, 500, "storage_failed", "Не удалось сохранить сообщение");
+        if (added == MessageStore::Added::Full) {
+            engine::logf("server: feedback refused (the message store is full)");
+            replyError(res, 507, "storage_full", "Хранилище сообщений заполнено");
+        } else {
+            replyError(res, 500, "storage_failed", "Не удалось сохранить сообщение");
+        }
         return;
     }
     replyJson(res, R"({"result":true})");

@@ -1,9 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "server/core/ByteRange.h"
 #include "server/core/RouteSupport.h"
 #include "server/core/Routes.h"
+#include "server/http/RequestStream.h"
 
 namespace server {
 
@@ -63,15 +68,18 @@ std::optional<fs::path> resolveMediaPath(const std::string& root, const std::str
     return resolved;
 }
 
-bool readSlice(const fs::path& path, uint64_t offset, uint64_t length, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
+bool readSlice(int fd, uint64_t offset, uint64_t length, std::string& out) {
     out.resize(length);
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(out.data(), static_cast<std::streamsize>(length));
-    return static_cast<uint64_t>(in.gcount()) == length;
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n =
+            pread(fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void media(ServerContext& context, const httplib::Request& req, httplib::Response& res,
@@ -84,12 +92,13 @@ void media(ServerContext& context, const httplib::Request& req, httplib::Respons
         replyError(res, 404, "not_found", "Файл не найден");
         return;
     }
-    std::error_code ec;
-    const uint64_t size = fs::file_size(*path, ec);
-    if (ec) {
+    const auto file = std::make_shared<OpenFile>(open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file->fd() < 0 || fstat(file->fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
         replyError(res, 404, "not_found", "Файл не найден");
         return;
     }
+    const auto size = static_cast<uint64_t>(status.st_size);
     const std::string type = contentTypeOf(*path);
     const ByteRange range = decision.ignoreRange || !req.has_header("Range")
                                 ? ByteRange()
@@ -104,11 +113,6 @@ void media(ServerContext& context, const httplib::Request& req, httplib::Respons
     const bool partial = range.kind == ByteRange::Kind::Partial;
     const uint64_t first = partial ? range.first : 0;
     const uint64_t length = partial ? range.last - range.first + 1 : size;
-    std::string body;
-    if (!readSlice(*path, first, length, body)) {
-        replyError(res, 500, "read_failed", "Не удалось прочитать файл");
-        return;
-    }
     if (partial) {
         res.status = 206;
         res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
@@ -116,6 +120,19 @@ void media(ServerContext& context, const httplib::Request& req, httplib::Respons
                                             std::to_string(size));
     } else {
         res.status = 200;
+    }
+    const bool cutByFault = decision.outcome == FaultInjector::Outcome::Truncate ||
+                            decision.outcome == FaultInjector::Outcome::Drop;
+    if (!cutByFault) {
+        // Sent from the file as the client reads it.
+        setFileContent(res, file, first, length, type);
+        return;
+    }
+    // The faults cut a body in memory.
+    std::string body;
+    if (!readSlice(file->fd(), first, length, body)) {
+        replyError(res, 500, "read_failed", "Не удалось прочитать файл");
+        return;
     }
     res.set_content(std::move(body), type);
 }

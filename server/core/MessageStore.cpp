@@ -8,18 +8,45 @@ bool MessageStore::addOutgoingMail(const std::string& kind, const std::string& e
                        {kind, email, body, Database::unixNow()});
 }
 
-bool MessageStore::addFeedback(std::optional<int64_t> userId, const std::string& email,
-                               const std::string& text, const std::string& type,
-                               const std::string& platform,
-                               const std::optional<std::string>& screenshotFile) {
+bool MessageStore::open(uint64_t textCapBytes) {
+    textCapBytes_ = textCapBytes;
+    const auto rows = db_.read(
+        "SELECT COALESCE(SUM(LENGTH(CAST(email AS BLOB)) + LENGTH(CAST(text AS BLOB)) + "
+        "LENGTH(CAST(type AS BLOB)) + LENGTH(CAST(platform AS BLOB))), 0) FROM feedback",
+        {});
+    if (!rows || rows->empty() || rows->front().empty()) {
+        return false;
+    }
+    textBytes_ = static_cast<uint64_t>(Database::asInt(rows->front().front()));
+    return true;
+}
+
+MessageStore::Added MessageStore::addFeedback(std::optional<int64_t> userId,
+                                              const std::string& email, const std::string& text,
+                                              const std::string& type, const std::string& platform,
+                                              const std::optional<std::string>& screenshotFile) {
+    const uint64_t size = email.size() + text.size() + type.size() + platform.size();
+    // Reserved first: messages stored side by side share the cap.
+    if (textBytes_.fetch_add(size) + size > textCapBytes_) {
+        textBytes_ -= size;
+        return Added::Full;
+    }
     Database::Value file = nullptr;
     if (screenshotFile) {
         file = *screenshotFile;
     }
-    return db_.execute(
-        "INSERT INTO feedback (user_id, email, text, type, platform, screenshot_file, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {Database::optionalId(userId), email, text, type, platform, file, Database::unixNow()});
+    if (!db_.execute("INSERT INTO feedback (user_id, email, text, type, platform, screenshot_file, "
+                     "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {Database::optionalId(userId), email, text, type, platform, file,
+                      Database::unixNow()})) {
+        textBytes_ -= size;
+        return Added::Failed;
+    }
+    return Added::Stored;
+}
+
+void MessageStore::forgetScreenshot(const std::string& name) {
+    db_.execute("UPDATE feedback SET screenshot_file = NULL WHERE screenshot_file = ?", {name});
 }
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,15 +16,25 @@ class MessageStore {
 public:
     explicit MessageStore(Database& db) : db_(db) {}
 
+    // Counts the feedback text already stored, against a cap of `textCapBytes` for all of it.
+    bool open(uint64_t textCapBytes);
+
     // `body`: the mail's text as it would be sent.
     bool addOutgoingMail(const std::string& kind, const std::string& email,
                          const std::string& body);
-    bool addFeedback(std::optional<int64_t> userId, const std::string& email,
-                     const std::string& text, const std::string& type, const std::string& platform,
-                     const std::optional<std::string>& screenshotFile);
+    enum class Added { Stored, Full, Failed };
+    // Full (nothing stored) when the text would pass the cap: stored messages are never
+    // dropped to make room.
+    Added addFeedback(std::optional<int64_t> userId, const std::string& email,
+                      const std::string& text, const std::string& type, const std::string& platform,
+                      const std::optional<std::string>& screenshotFile);
+    // The screenshot file `name` was dropped (the screenshot store made room).
+    void forgetScreenshot(const std::string& name);
 
 private:
     Database& db_;
+    uint64_t textCapBytes_ = UINT64_MAX;
+    std::atomic<uint64_t> textBytes_{0};
 };
 
 }  // namespace server

@@ -138,6 +138,11 @@ void replyBadRequest(httplib::Response& res, const std::string& message) {
     replyError(res, 400, "bad_request", message);
 }
 
+void replyTooMany(httplib::Response& res, int retryAfter, const std::string& message) {
+    replyError(res, 429, "too_many_requests", message);
+    res.set_header("Retry-After", std::to_string(retryAfter));
+}
+
 std::optional<std::string> queryText(const httplib::Request& req, const char* name) {
     if (!req.has_param(name)) {
         return std::nullopt;

@@ -40,6 +40,8 @@ void replyJson(httplib::Response& res, const std::string& json, int status = 200
 void replyError(httplib::Response& res, int status, const std::string& code,
                 const std::string& message);
 void replyBadRequest(httplib::Response& res, const std::string& message);
+// 429 with `Retry-After` and `error_code` "too_many_requests".
+void replyTooMany(httplib::Response& res, int retryAfter, const std::string& message);
 
 // A query value that is present and not empty.
 std::optional<std::string> queryText(const httplib::Request& req, const char* name);

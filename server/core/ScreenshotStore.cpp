@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "server/core/Crypto.h"
 
@@ -29,8 +32,9 @@ std::string extensionFor(const std::string& contentType) {
 
 }  // namespace
 
-ScreenshotStore::Upload::Upload(ScreenshotStore& store, std::string name, int fd)
-    : store_(store), name_(std::move(name)), fd_(fd) {}
+ScreenshotStore::Upload::Upload(ScreenshotStore& store, std::string name, int fd,
+                                uint64_t mostBytes)
+    : store_(store), name_(std::move(name)), fd_(fd), mostBytes_(mostBytes) {}
 
 ScreenshotStore::Upload::~Upload() {
     if (fd_ >= 0) {
@@ -48,9 +52,8 @@ bool ScreenshotStore::Upload::write(const char* data, size_t size) {
         return false;
     }
     // Reserve first: uploads running side by side share the cap.
-    const uint64_t before = store_.usedBytes_.fetch_add(size);
-    if (before + size > store_.capBytes_) {
-        store_.usedBytes_ -= size;
+    const uint64_t most = std::max(mostBytes_, size_ + size);
+    if (!store_.reserve(size) && (most > store_.capBytes_ || !store_.makeRoom(size))) {
         return false;
     }
     size_ += size;
@@ -110,7 +113,8 @@ bool ScreenshotStore::open(const std::string& folder, uint64_t capBytes, std::st
     return true;
 }
 
-std::unique_ptr<ScreenshotStore::Upload> ScreenshotStore::begin(const std::string& contentType) {
+std::unique_ptr<ScreenshotStore::Upload> ScreenshotStore::begin(const std::string& contentType,
+                                                                uint64_t mostBytes) {
     const std::string id = randomHex(16);
     if (id.empty()) {
         return nullptr;
@@ -122,7 +126,41 @@ std::unique_ptr<ScreenshotStore::Upload> ScreenshotStore::begin(const std::strin
     if (fd < 0) {
         return nullptr;
     }
-    return std::make_unique<Upload>(*this, name, fd);
+    return std::make_unique<Upload>(*this, name, fd, mostBytes);
+}
+
+bool ScreenshotStore::makeRoom(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(dropMutex_);
+    std::vector<std::pair<fs::file_time_type, fs::path>> kept;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kPartialPrefix, 0) != 0 && entry.is_regular_file(ec)) {
+            kept.emplace_back(entry.last_write_time(ec), entry.path());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    for (const auto& [time, path] : kept) {
+        if (reserve(bytes)) {
+            return true;
+        }
+        const uint64_t size = fs::file_size(path, ec);
+        if (!ec && fs::remove(path, ec)) {
+            usedBytes_ -= size;
+            if (onDropped) {
+                onDropped(path.filename().string());
+            }
+        }
+    }
+    return reserve(bytes);
+}
+
+bool ScreenshotStore::reserve(uint64_t bytes) {
+    if (usedBytes_.fetch_add(bytes) + bytes <= capBytes_) {
+        return true;
+    }
+    usedBytes_ -= bytes;
+    return false;
 }
 
 void ScreenshotStore::remove(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/core/AccountStore.h"
+#include "server/core/Allowances.h"
 #include "server/core/ContentStore.h"
 #include "server/core/FaultInjector.h"
 #include "server/core/LoginThrottle.h"
@@ -26,6 +27,7 @@ struct ServerContext {
     LoginThrottle& logins;
     ScreenshotStore& screenshots;
     ReviewStore& reviews;
+    Allowances& allowances;
 };
 
 }  // namespace server

@@ -23,9 +23,37 @@ struct ServerSettings {
     int requestTimeoutSeconds = 10;  // "server_request_timeout"
     // Seconds an idle keep-alive connection stays open (it holds no worker meanwhile).
     int keepAliveSeconds = 5;  // "server_keep_alive_timeout"
+    // A reply must be taken at this rate over each window, or its connection is closed.
+    int minSendBytesPerSecond = 1024;  // "server_min_send_rate"
+    int sendWindowSeconds = 10;        // "server_send_window"
+    // Of a reply, at most this much waits in memory for a slow client (files are read as sent).
+    int replyBufferKilobytes = 4096;  // "server_reply_buffer_kb"
+    // A connection's next request is read once the kernel holds at most this much of its
+    // replies unread.
+    int queuedReplyKilobytes = 64;  // "server_queued_reply_kb"
+    // Connections one client address may hold at once.
+    int connectionsPerClient = 64;  // "server_connections_per_client"
+    // Feedback: messages per hour from one client address and from one account; the size of
+    // the message and of each other field; the text of all stored messages together.
+    int feedbackPerHour = 10;           // "server_feedback_per_hour"
+    int feedbackTextKilobytes = 16;     // "server_feedback_text_kb"
+    int feedbackFieldKilobytes = 4;     // "server_feedback_field_kb"
+    int feedbackStorageMegabytes = 64;  // "server_feedback_storage_mb"
+    // Recovery and registration attempts per hour from one client address.
+    int accountRequestsPerHour = 20;  // "server_account_requests_per_hour"
+    // Recovery mails to one address: one per interval, at most so many a day.
+    int recoveryMailIntervalSeconds = 60;  // "server_recovery_mail_interval"
+    int recoveryMailsPerDay = 5;           // "server_recovery_mails_per_day"
+    // Results and skipped live lessons a signed-out client address may store a minute.
+    int signedOutWritesPerMinute = 60;  // "server_signed_out_writes_per_minute"
+    // Password checks a second for the whole server; 0 in the setting: sized to the machine.
+    int passwordChecksPerSecond = 0;  // "server_password_checks_per_second"
     // All feedback screenshots together (files beside the database).
     uint64_t screenshotStorageMegabytes = 512;  // "server_screenshot_storage_mb"
 };
+
+// Password checks a second the machine can afford with `iterations` PBKDF2 rounds each.
+int defaultPasswordChecksPerSecond(int iterations);
 
 // Reads the settings file of `options` (a missing default file leaves the product defaults),
 // then ZINTRA_<KEY> environment variables, then --set overrides, into engine::BuildSettings,

@@ -19,6 +19,7 @@
 
 #include "server/http/RequestFramer.h"
 #include "server/http/RequestStream.h"
+#include "server/http/SendPace.h"
 #include "server/http/Transport.h"
 
 namespace server {
@@ -30,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 constexpr auto kLinger = std::chrono::seconds(2);
+constexpr int kAcceptsPerRound = 32;
 
 SSL_CTX* sslContext(void* tls) {
     return static_cast<SSL_CTX*>(tls);
@@ -100,6 +102,7 @@ struct HttpServer::Connection {
         Idle,       // between requests, nothing of the next one read
         Reading,    // part of a request read
         Busy,       // with a worker
+        Writing,    // the rest of a reply waits for the client to read it
         Lingering,  // answered and half-closed; reading what the client still sends
         Closed,     // waiting to be destroyed at the end of the loop's round
     };
@@ -124,6 +127,9 @@ struct HttpServer::Connection {
     uint64_t spooled = 0;
     bool upload = false;  // holds an upload slot
     bool keep = true;     // the last reply left the connection open
+    ReplyQueue reply;     // of the reply being sent
+    size_t unsent = 0;    // reply bytes the kernel held at the last look
+    SendPace pace;
     size_t requests = 0;
     bool watched = false;
     uint32_t events = 0;
@@ -262,7 +268,8 @@ bool HttpServer::serve() {
             listening = false;
             std::vector<Connection*> open;
             for (auto& [fd, connection] : connections_) {
-                if (connection->state != Connection::State::Busy) {
+                if (connection->state != Connection::State::Busy &&
+                    connection->state != Connection::State::Writing) {
                     open.push_back(connection.get());
                 }
             }
@@ -270,7 +277,7 @@ bool HttpServer::serve() {
                 closeConnection(*connection);
             }
         }
-        if (!listening && busy_ == 0) {
+        if (!listening && busy_ == 0 && writing_ == 0) {
             break;
         }
         const int count = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()),
@@ -319,7 +326,9 @@ bool HttpServer::serve() {
 }
 
 void HttpServer::accept() {
-    while (true) {
+    // A bounded number a round, so that a flood of new connections cannot keep the loop from
+    // the requests of open ones (the listening socket stays readable for the next round).
+    for (int accepted = 0; accepted < kAcceptsPerRound; ++accepted) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
         const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length,
@@ -334,6 +343,14 @@ void HttpServer::accept() {
             }
             return;
         }
+        int remotePort = 0;
+        const std::string client = addressText(address, remotePort);
+        const auto held = connectionsByClient_.find(client);
+        if (held != connectionsByClient_.end() && held->second >= limits_.connectionsPerClient &&
+            !evictOne(client)) {
+            close(fd);
+            continue;
+        }
         if (connections_.size() >= limits_.maxConnections && !evictOne()) {
             close(fd);
             continue;
@@ -341,7 +358,9 @@ void HttpServer::accept() {
         const int yes = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto connection = std::make_unique<Connection>(fd, sslContext(tls_));
-        connection->peer.remoteAddress = addressText(address, connection->peer.remotePort);
+        connection->peer.remoteAddress = client;
+        connection->peer.remotePort = remotePort;
+        ++connectionsByClient_[client];
         sockaddr_storage local{};
         socklen_t localLength = sizeof local;
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength);
@@ -365,7 +384,8 @@ void HttpServer::accept() {
 
 void HttpServer::watch(Connection& connection, bool add) {
     const bool wantsWrite =
-        connection.state == Connection::State::Handshake && connection.transport.wantsWrite();
+        (connection.state == Connection::State::Handshake && connection.transport.wantsWrite()) ||
+        connection.state == Connection::State::Writing;
     // Edge-triggered, so that a connection stays registered while a worker has it: every read
     // goes on until the socket is empty, or `drained` notes that it did not.
     const uint32_t events = EPOLLIN | EPOLLRDHUP | EPOLLET | (wantsWrite ? EPOLLOUT : 0u);
@@ -404,6 +424,12 @@ void HttpServer::onEvent(Connection& connection) {
     if (connection.state == State::Busy) {
         // Read when the worker hands it back.
         connection.drained = false;
+        return;
+    }
+    if (connection.state == State::Writing) {
+        // Read once the reply is out.
+        connection.drained = false;
+        sendReply(connection);
         return;
     }
     if (connection.state == State::Lingering) {
@@ -523,8 +549,7 @@ void HttpServer::advance(Connection& connection) {
         }
         if (connection.frame.expectContinue && connection.input.empty()) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            if (!connection.transport.writeAll(kContinue.data(), kContinue.size(),
-                                               std::chrono::milliseconds(0))) {
+            if (!connection.transport.writeNow(kContinue.data(), kContinue.size())) {
                 closeConnection(connection);
                 return;
             }
@@ -639,8 +664,12 @@ void HttpServer::process(Connection& connection) {
         spooled
             ? std::string_view()
             : std::string_view(connection.input).substr(0, static_cast<size_t>(frame.bodyLength));
+    RequestStream::SendLimits sendLimits;
+    sendLimits.bufferBytes = limits_.replyBufferBytes;
+    sendLimits.window = limits_.sendWindow;
+    sendLimits.minBytesPerSecond = limits_.minSendBytesPerSecond;
     RequestStream stream(connection.transport, connection.peer, frame.head, body,
-                         connection.spoolFd, frame.bodyLength, limits_.writeStall);
+                         connection.spoolFd, frame.bodyLength, sendLimits, connection.reply);
     ++connection.requests;
     const bool lastOne =
         frame.wantsClose || stopping_ || connection.requests >= limits_.maxRequestsPerConnection;
@@ -652,6 +681,9 @@ void HttpServer::process(Connection& connection) {
         ok = false;
     }
     ok = stream.flush() && ok;
+    if (!ok) {
+        connection.reply.clear();
+    }
     if (!spooled) {
         connection.input.erase(0, static_cast<size_t>(frame.bodyLength));
     }
@@ -669,7 +701,30 @@ void HttpServer::finish(const Finished& finished) {
     }
     connection.haveHead = false;
     connection.frame = RequestFrame();
-    if (!finished.keep || stopping_) {
+    replied(connection, finished.keep);
+}
+
+void HttpServer::replied(Connection& connection, bool keep) {
+    connection.unsent = connection.reply.empty() ? connection.transport.unsentBytes() : 0;
+    const bool unread = keep && !stopping_ && connection.unsent > limits_.queuedReplyBytes;
+    if (!connection.reply.empty() || unread) {
+        if (connection.state != Connection::State::Writing) {
+            connection.state = Connection::State::Writing;
+            ++writing_;
+            connection.keep = keep;
+            connection.pace = SendPace(limits_.sendWindow, limits_.minSendBytesPerSecond);
+            connection.pace.start(Clock::now());
+            connection.deadline = connection.pace.windowEnd();
+            watch(connection, true);
+        }
+        return;
+    }
+    if (connection.state == Connection::State::Writing) {
+        --writing_;
+        connection.state = Connection::State::Idle;
+        watch(connection, true);
+    }
+    if (!keep || stopping_) {
         closeConnection(connection);
         return;
     }
@@ -682,6 +737,30 @@ void HttpServer::finish(const Finished& finished) {
     if ((!connection.drained || tls_) && (connection.state == Connection::State::Idle ||
                                           connection.state == Connection::State::Reading)) {
         readRequest(connection);
+    }
+}
+
+void HttpServer::sendReply(Connection& connection) {
+    if (connection.reply.empty()) {
+        // What the kernel still holds drains as the client reads.
+        const size_t unsent = connection.transport.unsentBytes();
+        connection.pace.sent(connection.unsent > unsent ? connection.unsent - unsent : 0);
+        connection.unsent = unsent;
+        if (unsent <= limits_.queuedReplyBytes) {
+            replied(connection, connection.keep);
+        }
+        return;
+    }
+    uint64_t sent = 0;
+    const Transport::Status status = connection.reply.send(connection.transport, sent);
+    connection.pace.sent(sent);
+    if (status == Transport::Status::Closed) {
+        connection.reply.clear();
+        replied(connection, false);
+        return;
+    }
+    if (status == Transport::Status::Ok) {
+        replied(connection, connection.keep);
     }
 }
 
@@ -700,8 +779,7 @@ void HttpServer::releaseUpload(Connection& connection) {
 void HttpServer::answerAndClose(Connection& connection, int status) {
     const std::string reply = errorReply(status);
     releaseUpload(connection);
-    if (!connection.transport.writeAll(reply.data(), reply.size(), std::chrono::milliseconds(0)) ||
-        tls_) {
+    if (!connection.transport.writeNow(reply.data(), reply.size()) || tls_) {
         closeConnection(connection);
         return;
     }
@@ -722,6 +800,10 @@ void HttpServer::closeConnection(Connection& connection) {
     }
     releaseUpload(connection);
     watch(connection, false);
+    if (connection.state == Connection::State::Writing) {
+        --writing_;
+    }
+    forget(connection);
     connection.state = Connection::State::Closed;
     // Destroyed (and its descriptor closed) after this round, so that callers up the stack
     // still hold a live object and no later event of the round finds a reused descriptor.
@@ -735,12 +817,25 @@ void HttpServer::sweep() {
     const auto now = Clock::now();
     std::vector<Connection*> late;
     for (auto& [fd, connection] : connections_) {
-        if (connection->state != State::Busy && now >= connection->deadline) {
+        // A connection whose replies wait in the kernel is looked at every round.
+        const bool draining = connection->state == State::Writing && connection->reply.empty();
+        if (connection->state != State::Busy && (now >= connection->deadline || draining)) {
             late.push_back(connection.get());
         }
     }
     for (Connection* connection : late) {
-        if (connection->state == State::Reading) {
+        if (connection->state == State::Writing) {
+            sendReply(*connection);
+            if (connection->state != State::Writing || now < connection->deadline) {
+                continue;
+            }
+            if (connection->pace.keepsUp(now)) {
+                connection->deadline = connection->pace.windowEnd();
+            } else {
+                connection->transport.discardUnsent();
+                closeConnection(*connection);
+            }
+        } else if (connection->state == State::Reading) {
             answerAndClose(*connection, 408);
         } else {
             closeConnection(*connection);
@@ -748,23 +843,60 @@ void HttpServer::sweep() {
     }
 }
 
-bool HttpServer::evictOne() {
+void HttpServer::forget(Connection& connection) {
+    const auto it = connectionsByClient_.find(connection.peer.remoteAddress);
+    if (it != connectionsByClient_.end() && --it->second == 0) {
+        connectionsByClient_.erase(it);
+    }
+}
+
+bool HttpServer::evictOne(const std::string& client) {
     using State = Connection::State;
-    Connection* idle = nullptr;
-    Connection* unfinished = nullptr;
-    for (auto& [fd, connection] : connections_) {
-        Connection* c = connection.get();
-        if (c->state == State::Idle || c->state == State::Lingering) {
-            if (!idle || c->lastActive < idle->lastActive) {
-                idle = c;
-            }
-        } else if (c->state == State::Reading || c->state == State::Handshake) {
-            if (!unfinished || c->started < unfinished->started) {
-                unfinished = c;
+    std::string from = client;
+    if (from.empty()) {
+        size_t most = 0;
+        for (const auto& [address, count] : connectionsByClient_) {
+            if (count > most) {
+                most = count;
+                from = address;
             }
         }
     }
-    Connection* victim = idle ? idle : unfinished;
+    // The first to go: a connection that has not finished a first request (a flood of half
+    // heads or handshakes), then one lingering after an error, then the longest idle, then the
+    // slowest reader.
+    auto rank = [](const Connection& c) {
+        if (c.requests == 0 &&
+            (c.state == State::Handshake || c.state == State::Reading || c.state == State::Idle)) {
+            return 0;
+        }
+        switch (c.state) {
+            case State::Lingering:
+                return 1;
+            case State::Reading:
+            case State::Handshake:
+                return 2;
+            case State::Idle:
+                return 3;
+            case State::Writing:
+                return 4;
+            default:
+                return -1;
+        }
+    };
+    Connection* victim = nullptr;
+    int victimRank = 0;
+    for (auto& [fd, connection] : connections_) {
+        Connection* c = connection.get();
+        const int r = rank(*c);
+        if (r < 0 || c->peer.remoteAddress != from) {
+            continue;
+        }
+        if (!victim || r < victimRank || (r == victimRank && c->lastActive < victim->lastActive)) {
+            victim = c;
+            victimRank = r;
+        }
+    }
     if (!victim) {
         return false;
     }

@@ -22,12 +22,19 @@ namespace server {
 //
 // Here one event-loop thread (the caller of `serve`) owns every connection and reads requests
 // without blocking; only a complete request (head and body) goes to a worker, which processes it
-// and writes the reply, then hands the connection back. So:
+// and sends what the socket takes of the reply, then hands the connection back with the rest,
+// which the event loop sends as the client reads (files as ranges read chunk by chunk). So:
 // - slow clients cost a connection but no worker, and each request must arrive whole within its
 //   deadline (`headDeadline` for the head, plus `bodyBytesPerSecond` for the body), or it is
 //   answered 408 and closed;
-// - idle keep-alive connections hold no worker; at `maxConnections` the longest idle one (else
-//   the oldest unfinished one) is closed for a new one, and `shutdown` closes them at once;
+// - slow readers hold no worker either: while a reply waits for its client nothing more is read
+//   from that connection, and a reply not taken at `minSendBytesPerSecond` (SendPace.h) closes
+//   it;
+// - idle keep-alive connections hold no worker, and `shutdown` closes them at once;
+// - one client address holds at most `connectionsPerClient` connections, and at
+//   `maxConnections` the address holding the most gives one up; either way the connection
+//   closed for a new one is the client's oldest that has not finished a first request, else its
+//   longest idle one (never one a worker has);
 // - bodies above `spoolAboveBytes` go to an unlinked file in `spoolDir` as they arrive, at most
 //   `uploadsInFlight` at a time and `uploadsPerClient` per client address (503 and 429
 //   otherwise); a Content-Length above `maxBodyBytes` answers 413 before any body is read;
@@ -45,8 +52,18 @@ public:
         std::chrono::milliseconds headDeadline{10000};
         uint64_t bodyBytesPerSecond = 64 * 1024;
         std::chrono::milliseconds idleTimeout{5000};
-        std::chrono::milliseconds writeStall{10000};  // a reply write without progress
+        // A reply the client does not take at `minSendBytesPerSecond` over each `sendWindow` is
+        // given up and its connection closed; at most `replyBufferBytes` of it are held in
+        // memory (beyond that the worker waits for the client).
+        std::chrono::milliseconds sendWindow{10000};
+        uint64_t minSendBytesPerSecond = 1024;
+        uint64_t replyBufferBytes = 4 * 1024 * 1024;
+        // The next request of a connection is read only once the kernel holds at most this
+        // much of its replies unsent: a client that pipelines and does not read stops being
+        // read.
+        size_t queuedReplyBytes = 64 * 1024;
         size_t maxConnections = 1024;
+        size_t connectionsPerClient = 64;
         size_t maxRequestsPerConnection = 1000;
         uint64_t maxBodyBytes = 10 * 1024 * 1024;
         uint64_t spoolAboveBytes = 256 * 1024;
@@ -90,8 +107,14 @@ private:
     void finish(const Finished& finished);
     void answerAndClose(Connection& connection, int status);
     void closeConnection(Connection& connection);
+    // The reply is out, or the rest of it waits for the client; then the next request.
+    void replied(Connection& connection, bool keep);
+    void sendReply(Connection& connection);
     void sweep();
-    bool evictOne();
+    // Closes one connection of `client` (any client: the one holding the most) for a new one;
+    // false when none can go.
+    bool evictOne(const std::string& client = "");
+    void forget(Connection& connection);
     void watch(Connection& connection, bool add);
     void releaseUpload(Connection& connection);
     std::chrono::steady_clock::time_point bodyDeadline(const Connection& connection) const;
@@ -107,6 +130,8 @@ private:
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::vector<std::unique_ptr<Connection>> closed_;
     size_t busy_ = 0;
+    size_t writing_ = 0;  // connections whose reply waits for the client
+    std::map<std::string, size_t> connectionsByClient_;
     size_t uploads_ = 0;
     std::map<std::string, size_t> uploadsByClient_;
 

@@ -1,12 +1,16 @@
 #include "server/http/Transport.h"
 
+#include <linux/sockios.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace server {
 
@@ -90,9 +94,8 @@ Transport::Status Transport::readAvailable(std::string& out, size_t limit) {
     return Status::Ok;
 }
 
-bool Transport::writeAll(const char* data, size_t size, std::chrono::milliseconds stall) {
+Transport::Status Transport::writeAvailable(const char* data, size_t size, size_t& written) {
     while (size > 0) {
-        short waitFor = POLLOUT;
         ssize_t n = 0;
         if (ssl_) {
             ERR_clear_error();
@@ -101,9 +104,10 @@ bool Transport::writeAll(const char* data, size_t size, std::chrono::millisecond
             if (result <= 0) {
                 const int error = SSL_get_error(ssl_, result);
                 if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-                    return false;
+                    return Status::Closed;
                 }
-                waitFor = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+                writeWantsRead_ = error == SSL_ERROR_WANT_READ;
+                return Status::WouldBlock;
             }
             n = result;
         } else {
@@ -111,22 +115,40 @@ bool Transport::writeAll(const char* data, size_t size, std::chrono::millisecond
             if (n < 0 && errno == EINTR) {
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                return false;
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    writeWantsRead_ = false;
+                    return Status::WouldBlock;
+                }
+                return Status::Closed;
             }
         }
-        if (n > 0) {
-            data += n;
-            size -= static_cast<size_t>(n);
-            continue;
-        }
-        pollfd fd{fd_, waitFor, 0};
-        const int polled = poll(&fd, 1, static_cast<int>(stall.count()));
-        if (polled == 0 || (polled < 0 && errno != EINTR) || (fd.revents & (POLLERR | POLLHUP))) {
-            return false;
-        }
+        data += n;
+        size -= static_cast<size_t>(n);
+        written += static_cast<size_t>(n);
     }
-    return true;
+    return Status::Ok;
+}
+
+bool Transport::waitWritable(std::chrono::milliseconds limit) {
+    pollfd fd{fd_, static_cast<short>(writeWantsRead_ ? POLLIN : POLLOUT), 0};
+    const int polled = poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, limit.count())));
+    return !(polled < 0 && errno != EINTR) && !(fd.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+size_t Transport::unsentBytes() const {
+    int unsent = 0;
+    return ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent > 0 ? static_cast<size_t>(unsent) : 0;
+}
+
+void Transport::discardUnsent() {
+    const linger reset{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+bool Transport::writeNow(const char* data, size_t size) {
+    size_t written = 0;
+    return writeAvailable(data, size, written) == Status::Ok;
 }
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace server_testing {
@@ -45,8 +46,11 @@ size_t countReplies(const std::string& bytes, std::string* statuses) {
 
 }  // namespace
 
-RawClient::RawClient(int port, const std::string& sourceAddress) {
+RawClient::RawClient(int port, const std::string& sourceAddress, int receiveBuffer) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && receiveBuffer > 0) {
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     if (fd_ >= 0 && !sourceAddress.empty()) {
         sockaddr_in source{};
         source.sin_family = AF_INET;
@@ -114,6 +118,28 @@ bool RawClient::pollClosed() {
     }
     readOnce(std::chrono::milliseconds(0));
     return closed_;
+}
+
+bool RawClient::readAtMost(size_t bytes, std::chrono::milliseconds limit) {
+    if (fd_ < 0 || closed_) {
+        return false;
+    }
+    pollfd fd{fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(limit.count())) <= 0) {
+        return true;
+    }
+    char buffer[16 * 1024];
+    const ssize_t n = recv(fd_, buffer, std::min(bytes, sizeof buffer), 0);
+    if (n <= 0) {
+        closed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool RawClient::waitForData(std::chrono::milliseconds limit) {
+    pollfd fd{fd_, POLLIN, 0};
+    return fd_ >= 0 && poll(&fd, 1, static_cast<int>(limit.count())) > 0;
 }
 
 bool RawClient::readUntilClosed(std::chrono::milliseconds limit) {

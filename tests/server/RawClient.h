@@ -10,7 +10,9 @@ namespace server_testing {
 class RawClient {
 public:
     // `sourceAddress`: connect from this loopback address (e.g. "127.0.0.2"), as another client.
-    explicit RawClient(int port, const std::string& sourceAddress = "");
+    // `receiveBuffer` > 0: the socket's receive buffer, so that a client that does not read
+    // stops the server's sending soon.
+    explicit RawClient(int port, const std::string& sourceAddress = "", int receiveBuffer = 0);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
@@ -27,6 +29,11 @@ public:
     const std::string& received() const { return received_; }
     // Reads what is there now without waiting; true when the server has closed the connection.
     bool pollClosed();
+    // Reads at most `bytes`, waiting at most `limit` for them; false when the connection closed.
+    // A slow reader's step (what it reads is not kept).
+    bool readAtMost(size_t bytes, std::chrono::milliseconds limit);
+    // Waits at most `limit` until the server has sent something (left unread).
+    bool waitForData(std::chrono::milliseconds limit);
 
 private:
     // One read, waiting at most `limit`; false when the connection closed.

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "RawClient.h"
-#include "ServerTestSupport.h"
-#include "support/ServerProcess.h"
+#include "ServerBinaryFixture.h"
 
 namespace server_testing {
 namespace {
@@ -15,18 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // The real server binary over the small course, with settings.
-class SlowClientsTest : public ::testing::Test {
+class SlowClientsTest : public ServerBinaryFixture {
 protected:
-    void startServer(const std::vector<std::string>& settings) {
-        std::vector<std::string> args = {"--content", course_.root()};
-        for (const auto& setting : settings) {
-            args.insert(args.end(), {"--set", setting});
-        }
-        server_ = std::make_unique<testing_support::ServerProcess>(data_.path(), args);
-        ASSERT_TRUE(server_->ok()) << server_->error();
-    }
-    const std::string& url() const { return server_->url(); }
-
     // Requests of a well-behaved client, each bounded: all must succeed.
     void expectOthersServed(int requests) {
         HttpClient http;
@@ -37,10 +26,6 @@ protected:
             ASSERT_EQ(reply.status, 200);
         }
     }
-
-    CourseFixture course_;
-    testing_support::TempDir data_;
-    std::unique_ptr<testing_support::ServerProcess> server_;
 };
 
 // Connections that send a request head one byte every 50 ms and never finish it.
@@ -115,7 +100,8 @@ TEST_F(SlowClientsTest, ARequestNotWholeInTimeIsAnswered408AndClosed) {
 }
 
 TEST_F(SlowClientsTest, IdleKeepAliveConnectionsHoldNoWorker) {
-    startServer({"server_keep_alive_timeout=60"});
+    // More connections than one address may hold by default: this is about workers.
+    startServer({"server_keep_alive_timeout=60", "server_connections_per_client=128"});
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 64; ++i) {
         idle.push_back(std::make_unique<RawClient>(portOf(url())));

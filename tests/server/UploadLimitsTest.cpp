@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -7,8 +9,7 @@
 #include <vector>
 
 #include "RawClient.h"
-#include "ServerTestSupport.h"
-#include "support/ServerProcess.h"
+#include "ServerBinaryFixture.h"
 
 namespace server_testing {
 namespace {
@@ -16,23 +17,43 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class UploadLimitsTest : public ::testing::Test {
+class UploadLimitsTest : public ServerBinaryFixture {
 protected:
-    void startServer(const std::vector<std::string>& settings = {}) {
-        std::vector<std::string> args = {"--content", course_.root()};
-        for (const auto& setting : settings) {
-            args.insert(args.end(), {"--set", setting});
-        }
-        server_ = std::make_unique<testing_support::ServerProcess>(data_.path(), args);
-        ASSERT_TRUE(server_->ok()) << server_->error();
-    }
-
-    HttpReply sendFeedback(const std::string& screenshot) {
+    HttpReply sendFeedback(const std::string& screenshot,
+                           const std::string& text = "Не работает звук",
+                           const std::string& platform = "Pixel 7\nЮзер не залогинен \n",
+                           const std::string& source = "") {
         HttpClient http;
-        return http.postMultipart(server_->url() + "/api/feedback/feedback.php" + statsString(),
-                                  {{"file", screenshot, "screen.png", "image/png"},
-                                   {"email", base64Encrypted("me@example.com"), "", ""},
-                                   {"text", "Не работает звук", "", ""}});
+        if (!source.empty()) {
+            http.setSourceAddress(source);
+        }
+        std::vector<HttpClient::Part> parts = {{"email", base64Encrypted("me@example.com"), "", ""},
+                                               {"text", text, "", ""},
+                                               {"type", "teacher", "", ""},
+                                               {"platform", platform, "", ""}};
+        if (!screenshot.empty()) {
+            parts.insert(parts.begin(), {"file", screenshot, "screen.png", "image/png"});
+        }
+        return http.postMultipart(url() + "/api/feedback/feedback.php" + statsString(), parts);
+    }
+    // The stored messages' texts with their screenshot file names ("" for none), oldest first.
+    std::vector<std::pair<std::string, std::string>> storedFeedback() const {
+        std::vector<std::pair<std::string, std::string>> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open(database().c_str(), &db) == SQLITE_OK) {
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, "SELECT text, screenshot_file FROM feedback ORDER BY id", -1,
+                               &select, nullptr);
+            while (select && sqlite3_step(select) == SQLITE_ROW) {
+                const auto* text = sqlite3_column_text(select, 0);
+                const auto* file = sqlite3_column_text(select, 1);
+                rows.emplace_back(reinterpret_cast<const char*>(text),
+                                  file ? reinterpret_cast<const char*>(file) : "");
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(db);
+        return rows;
     }
 
     std::string database() const { return data_.file("server.sqlite"); }
@@ -47,10 +68,6 @@ protected:
         }
         return files;
     }
-
-    CourseFixture course_;
-    testing_support::TempDir data_;
-    std::unique_ptr<testing_support::ServerProcess> server_;
 };
 
 TEST_F(UploadLimitsTest, ScreenshotsAreStoredAsFilesNotInTheDatabase) {
@@ -69,20 +86,81 @@ TEST_F(UploadLimitsTest, ScreenshotsAreStoredAsFilesNotInTheDatabase) {
     EXPECT_LT(fs::file_size(database()) + (ec ? 0 : walSize), 1024u * 1024u);
 }
 
-TEST_F(UploadLimitsTest, MessagesBeyondTheScreenshotCapAreKeptWithoutTheirScreenshot) {
+TEST_F(UploadLimitsTest, AtTheScreenshotCapTheOldestScreenshotsMakeRoom) {
     startServer({"server_screenshot_storage_mb=1"});
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const auto reply = sendFeedback(std::string(400 * 1024, static_cast<char>('a' + i)));
+        const auto reply = sendFeedback(std::string(400 * 1024, static_cast<char>('a' + i)),
+                                        "Сообщение " + std::to_string(i));
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body, R"({"result":true})");
     }
+    // A screenshot larger than the whole store: its message is kept without it.
+    EXPECT_EQ(sendFeedback(std::string(1100 * 1024, 'd'), "Сообщение 3").status, 200);
     uint64_t total = 0;
+    std::string kinds;
     for (const auto& file : screenshotFiles()) {
         total += file.size();
+        kinds += file.front();
     }
-    EXPECT_EQ(screenshotFiles().size(), 2u);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, "bc");
     EXPECT_LE(total, 1024u * 1024u);
+    // Every message's text stays; the first lost its screenshot, the last never had one.
+    const auto stored = storedFeedback();
+    ASSERT_EQ(stored.size(), 4u);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].first, "Сообщение " + std::to_string(i));
+        EXPECT_EQ(stored[i].second.empty(), i == 0 || i == 3) << i;
+    }
+}
+
+TEST_F(UploadLimitsTest, FeedbackIsLimitedPerClientAddressOverTime) {
+    startServer({"server_feedback_per_hour=3"});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sendFeedback("", "Сообщение", "Pixel", "127.0.0.2").status, 200) << i;
+    }
+    const auto refused = sendFeedback("", "Сообщение", "Pixel", "127.0.0.2");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_GE(std::stoi(refused.header("retry-after")), 1);
+    EXPECT_NE(refused.body.find("\"error_code\":\"too_many_requests\""), std::string::npos);
+    EXPECT_EQ(sendFeedback("", "Сообщение", "Pixel", "127.0.0.3").status, 200);
+    EXPECT_EQ(storedFeedback().size(), 4u);
+}
+
+TEST_F(UploadLimitsTest, FeedbackFieldsAreAsLongAsTheFormMakesThem) {
+    startServer();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string platform;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"the longest message", std::string(16 * 1024, 'a'), "Pixel", 200},
+        {"a longer message", std::string(16 * 1024 + 1, 'a'), "Pixel", 413},
+        {"the longest details", "Сообщение", std::string(4 * 1024, 'p'), 200},
+        {"longer details", "Сообщение", std::string(4 * 1024 + 1, 'p'), 413},
+    };
+    int source = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            sendFeedback("", c.text, c.platform, "127.0.0." + std::to_string(source++)).status,
+            c.status);
+    }
+    EXPECT_EQ(storedFeedback().size(), 2u);
+}
+
+TEST_F(UploadLimitsTest, StoredMessagesHaveACapAndKeepTheirText) {
+    // 1 MiB in all; a message takes 16,026 bytes (address, text, type, details): 65 fit.
+    startServer({"server_feedback_storage_mb=1", "server_feedback_per_hour=1000"});
+    const std::string text(16000, 't');
+    for (int i = 0; i < 68; ++i) {
+        const auto reply = sendFeedback("", text, "Pixel");
+        ASSERT_EQ(reply.status, i < 65 ? 200 : 507) << i << " " << reply.body;
+    }
+    EXPECT_EQ(storedFeedback().size(), 65u);
 }
 
 TEST_F(UploadLimitsTest, UploadsInFlightAreBoundedPerClientAndInAll) {

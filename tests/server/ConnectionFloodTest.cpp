@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <vector>
+
+#include "RawClient.h"
+#include "ServerBinaryFixture.h"
+
+namespace server_testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kRequest = "GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const std::string kHalfHead = "GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+
+// Floods of connections that never finish a request, against the real server binary.
+class ConnectionFloodTest : public ServerBinaryFixture {
+protected:
+    // A keep-alive connection from `source` that has been answered once.
+    std::unique_ptr<RawClient> servedClient(const std::string& source) {
+        auto client = std::make_unique<RawClient>(port(), source);
+        EXPECT_TRUE(client->send(kRequest));
+        EXPECT_TRUE(client->readReplies(1, 10s)) << client->received();
+        return client;
+    }
+    // Whether a kept connection is still served: its next request is answered 200.
+    static void expectStillServed(RawClient& client, size_t answered) {
+        ASSERT_TRUE(client.send(kRequest));
+        ASSERT_TRUE(client.readReplies(answered + 1, 10s)) << client.received();
+        EXPECT_EQ(replyStatuses(client.received()).substr(4 * answered, 3), "200");
+    }
+};
+
+TEST_F(ConnectionFloodTest, AFloodOfHalfHeadsFromOneAddressClosesNoOtherClient) {
+    // More connections than the server holds in all, all from one address.
+    constexpr rlim_t kFlood = 1200;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < kFlood + 200) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, kFlood + 200);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < kFlood + 200) {
+        GTEST_SKIP() << "this process may not open " << kFlood << " sockets";
+    }
+    startServer({});
+    std::vector<std::unique_ptr<RawClient>> users;
+    for (int i = 0; i < 8; ++i) {
+        users.push_back(servedClient("127.0.0." + std::to_string(10 + i)));
+    }
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (rlim_t i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<RawClient>(port(), "127.0.0.5"));
+        flood.back()->send(kHalfHead);
+    }
+    // The server has seen the whole flood once a connection opened after it is served.
+    servedClient("127.0.0.6");
+    for (auto& user : users) {
+        expectStillServed(*user, 1);
+    }
+}
+
+TEST_F(ConnectionFloodTest, AtItsLimitAnAddressGivesUpAConnectionThatHasNotFinishedARequest) {
+    startServer({"server_connections_per_client=4"});
+    auto served = servedClient("127.0.0.7");
+    std::vector<std::unique_ptr<RawClient>> unfinished;
+    for (int i = 0; i < 3; ++i) {
+        unfinished.push_back(std::make_unique<RawClient>(port(), "127.0.0.7"));
+        ASSERT_TRUE(unfinished.back()->send(kHalfHead));
+    }
+    // The fifth connection of the address: one of the unfinished ones goes, never the served.
+    auto fifth = servedClient("127.0.0.7");
+    size_t closed = 0;
+    for (auto& client : unfinished) {
+        closed += client->pollClosed() ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 1u);
+    expectStillServed(*served, 1);
+}
+
+}  // namespace
+}  // namespace server_testing
