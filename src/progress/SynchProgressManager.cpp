@@ -18,6 +18,7 @@ SynchProgressManager* instance = nullptr;
 // Counts instances, so that a reply to a request of a reset instance is recognised.
 unsigned generation = 0;
 const char* const kQueueFileName = "synch_queue";
+const char* const kRefusedFileName = "synch_queue.refused";
 const char* const kRetryTimerKey = "synch_progress_retry";
 
 }  // namespace
@@ -46,6 +47,10 @@ SynchProgressManager::~SynchProgressManager() {
 
 std::string SynchProgressManager::queueFilePath() {
     return engine::FileSystem::getInstance().getWritablePath() + kQueueFileName;
+}
+
+std::string SynchProgressManager::refusedFilePath() {
+    return engine::FileSystem::getInstance().getWritablePath() + kRefusedFileName;
 }
 
 void SynchProgressManager::addSynchRequest(const SynchElement& element) {
@@ -127,9 +132,8 @@ void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!response.succeed) {
         const long code = response.responseCode;
-        if (code >= 400 && code < 500 && !queue_.empty() && ++refusals_ >= kMaxRefusals) {
-            engine::logf("SynchProgressManager drops atom_id=%d after %d refusals (HTTP %ld)",
-                         queue_.front().atom_id, refusals_, code);
+        refusals_ = isRefusal(code) ? refusals_ + 1 : 0;
+        if (refusals_ >= kMaxRefusals && !queue_.empty() && keepRefused(code)) {
             dropOldestAndGoOn();
             return;
         }
@@ -137,6 +141,7 @@ void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
         scheduleRetry();
         return;
     }
+    refusals_ = 0;
     const std::string body(response.data.begin(), response.data.end());
     engine::logf("synch progress response %s", body.c_str());
     if (!isAcceptance(body)) {
@@ -144,6 +149,32 @@ void SynchProgressManager::handleReply(const engine::HttpResponse& response) {
         return;
     }
     dropOldestAndGoOn();
+}
+
+bool SynchProgressManager::keepRefused(long httpStatus) {
+    const auto& files = engine::FileSystem::getInstance();
+    const SynchElement& element = queue_.front();
+    const std::string path = refusedFilePath();
+    std::string kept;
+    if (engine::readBackFile(path, synch_queue_file::kMaxFileBytes, kept) !=
+        engine::ReadBack::Read) {
+        kept.assign(1, ' ');
+    }
+    kept.append(synch_queue_file::formatLine(element));
+    const std::string rank = synch_queue_file::formatRank(element.completed_rank);
+    // Atomic: a killed process leaves the refused file as it was, and the element, still in
+    // the queue, is sent again at the next start. A refused file too large to be one the app
+    // wrote is set aside by readBackFile, and a new one begins.
+    if (!files.writeStringToFile(kept, path)) {
+        engine::logf("SynchProgressManager cannot write %s: atom_id=%d rank=%s stays queued",
+                     kRefusedFileName, element.atom_id, rank.c_str());
+        return false;
+    }
+    engine::logf(
+        "SynchProgressManager sets aside atom_id=%d rank=%s after %d refusals (HTTP %ld) "
+        "into %s",
+        element.atom_id, rank.c_str(), refusals_, httpStatus, kRefusedFileName);
+    return true;
 }
 
 void SynchProgressManager::dropOldestAndGoOn() {
@@ -160,6 +191,10 @@ bool SynchProgressManager::isAcceptance(const std::string& body) {
     rapidjson::Document document;
     return api_json::parseDocument(body, document) && document.IsObject() &&
            document.HasMember("result");
+}
+
+bool SynchProgressManager::isRefusal(long httpStatus) {
+    return httpStatus >= 400 && httpStatus < 500 && httpStatus != 408 && httpStatus != 429;
 }
 
 void SynchProgressManager::scheduleRetry() {

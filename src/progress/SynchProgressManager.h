@@ -13,11 +13,14 @@
 //
 // A request is accepted when the reply is a JSON object with a member "result" (whatever its
 // value); on any other outcome the same element is sent again after 30 s of engine time (a
-// one-shot timer of the director's scheduler). Only two kinds of element are ever dropped: an
-// accepted one, and one the server refused as invalid (an HTTP 4xx) kMaxRefusals times in a
-// row, which would otherwise block every result behind it forever (logged). Results that are
-// no results (see synch_queue_file::makeValid) are never queued. The same knowledge may be
-// queued and sent several times.
+// one-shot timer of the director's scheduler). An element leaves the queue only when it was
+// accepted, or when the server refused it (see isRefusal) kMaxRefusals times in a row: such an
+// element would block every result behind it forever, so it is moved, logged, to the file
+// "synch_queue.refused" beside the queue (same format, appended to, never emptied by the
+// app). Slow or busy replies (408, 429), server errors and failed transfers never count, and
+// any of them ends a run of refusals. Results that are no results (see
+// synch_queue_file::makeValid) are never queued. The same knowledge may be queued and sent
+// several times.
 //
 // Created on first use and never destroyed (tests may reset it). Creating it makes the API
 // client prompt the queue after every course document it receives, so the shell creates it
@@ -43,6 +46,9 @@ public:
 
     // Whether a reply body accepts the element: a JSON object with a member "result".
     static bool isAcceptance(const std::string& body);
+    // Whether an HTTP status refuses the element itself: a 4xx other than 408 (timeout) and
+    // 429 (too many requests), which say nothing about the element.
+    static bool isRefusal(long httpStatus);
 
     // For tests and diagnostics.
     const std::deque<SynchElement>& queue() const { return queue_; }
@@ -55,16 +61,20 @@ private:
     SynchProgressManager& operator=(const SynchProgressManager&) = delete;
 
     static std::string queueFilePath();
+    static std::string refusedFilePath();
     void loadQueue();
     void updateQueue();
     void sendSynchRequest(const SynchElement& element);
     void handleReply(const engine::HttpResponse& response);
     // Removes the oldest element, rewrites the file and sends the next.
     void dropOldestAndGoOn();
+    // Appends the oldest element to the refused file; false (logged) when it cannot be
+    // written, and the element then stays in the queue.
+    bool keepRefused(long httpStatus);
     void scheduleRetry();
 
     std::deque<SynchElement> queue_;
     bool inFlight_ = false;
     bool loaded_ = false;
-    int refusals_ = 0;  // 4xx replies in a row to the oldest element
+    int refusals_ = 0;  // refusals in a row of the oldest element
 };

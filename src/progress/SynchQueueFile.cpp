@@ -16,13 +16,18 @@ std::string formatRank(float rank) {
     return std::string(buffer, result.ptr);
 }
 
+std::string formatLine(const SynchElement& element) {
+    std::string line = std::to_string(element.atom_id);
+    line += ' ';
+    line += formatRank(element.completed_rank);
+    line += '\n';
+    return line;
+}
+
 std::string format(const std::deque<SynchElement>& queue) {
     std::string text = " ";
     for (const auto& element : queue) {
-        text += std::to_string(element.atom_id);
-        text += ' ';
-        text += formatRank(element.completed_rank);
-        text += '\n';
+        text += formatLine(element);
     }
     return text;
 }

@@ -18,7 +18,10 @@ namespace synch_queue_file {
 // form): 0.75, 1, 0.833333.
 std::string formatRank(float rank);
 
-// " " then "<atom_id> <rank>\n" per element, oldest first.
+// "<atom_id> <rank>\n": one element's line.
+std::string formatLine(const SynchElement& element);
+
+// " " then formatLine of each element, oldest first.
 std::string format(const std::deque<SynchElement>& queue);
 
 // A queue file far larger than this is not one the app wrote (a result line is ~15 bytes).

@@ -32,6 +32,10 @@ protected:
     std::string queueFile() const {
         return engine::FileSystem::getInstance().getStringFromFile(dir().file("synch_queue"));
     }
+    std::string refusedFile() const {
+        return engine::FileSystem::getInstance().getStringFromFile(
+            dir().file("synch_queue.refused"));
+    }
     bool retryWaiting() {
         return engine.director().getScheduler().isScheduled("synch_progress_retry", sync());
     }
@@ -158,6 +162,93 @@ TEST_F(SynchProgressManagerTest, InvalidResultsAreNeverQueued) {
     EXPECT_EQ(server.requests(), std::vector<std::string>{syncQuery("7", "1")});
 }
 
+// Which replies count against an element: only refusals (a 4xx other than 408 and 429), and
+// only in a row. The first result gets the scripted replies, then every request is accepted.
+TEST_F(SynchProgressManagerTest, OnlyRefusalsInARowSetAResultAside) {
+    const struct Case {
+        const char* name;
+        std::vector<int> replies;  // HTTP statuses; 200 is a body without "result"
+        bool setAside;
+    } cases[] = {
+        {"timeouts and server errors", {408, 500, 408, 500, 408}, false},
+        {"too many requests", {429, 429, 429, 429}, false},
+        {"timeout between refusals", {400, 400, 408, 400, 400}, false},
+        {"server error between refusals", {404, 500, 404, 404}, false},
+        {"no result between refusals", {403, 403, 200, 403}, false},
+        {"three refusals", {400, 400, 400}, true},
+        {"three kinds of refusal", {401, 403, 404}, true},
+        {"three refusals after a timeout", {408, 400, 400, 400}, true},
+        {"three refusals after a server error", {410, 503, 422, 422, 422}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SynchProgressManager::destroyInstance();
+        engine::FileSystem::getInstance().removeFile(dir().file("synch_queue"));
+        engine::FileSystem::getInstance().removeFile(dir().file("synch_queue.refused"));
+        server.clearRequests();
+        for (const int status : c.replies) {
+            server.queueReply(kSyncPath,
+                              {status, status == 200 ? R"({"error": 1})" : "", "application/json"});
+        }
+        server.setReply(kSyncPath, R"({"result": true})");
+        LessonHelper::synchLessonProgress(1011, 0.5f);
+        LessonHelper::synchLessonProgress(1012, 0.75f);
+        for (size_t reply = 1; reply <= c.replies.size(); ++reply) {
+            waitForReply(reply);
+            engine.advanceSeconds(30.1);
+        }
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+
+        std::vector<std::string> expected(c.replies.size(), syncQuery("1011", "0.5"));
+        if (!c.setAside) {
+            expected.push_back(syncQuery("1011", "0.5"));
+        }
+        expected.push_back(syncQuery("1012", "0.75"));
+        EXPECT_EQ(server.requests(), expected);
+        EXPECT_EQ(queueFile(), " ");
+        EXPECT_EQ(refusedFile(), c.setAside ? " 1011 0.5\n" : "");
+    }
+}
+
+// Set-aside results are kept, each appended to what the file held; one that cannot be written
+// there stays first in the queue.
+TEST_F(SynchProgressManagerTest, SetAsideResultsAreKeptAndNeverLost) {
+    const auto& files = engine::FileSystem::getInstance();
+    server.setReply(kSyncPath, {400, R"({"error": "bad atom"})", "application/json"});
+    ASSERT_TRUE(files.writeStringToFile(" 7 1\n", dir().file("synch_queue.refused")));
+    LessonHelper::synchLessonProgress(1011, 0.5f);
+    LessonHelper::synchLessonProgress(1012, 0.25f);
+    for (size_t reply = 1; reply <= 2 * SynchProgressManager::kMaxRefusals; ++reply) {
+        waitForReply(reply);
+        engine.advanceSeconds(30.1);
+    }
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    EXPECT_EQ(refusedFile(), " 7 1\n1011 0.5\n1012 0.25\n");
+
+    // The refused file cannot be written: the result stays queued and goes out again.
+    ASSERT_TRUE(files.removeFile(dir().file("synch_queue.refused")));
+    ASSERT_TRUE(files.createDirectory(dir().file("synch_queue.refused")));
+    engine::LogCapture log;
+    server.clearRequests();
+    LessonHelper::synchLessonProgress(1013, 1.0f);
+    for (size_t reply = 1; reply <= SynchProgressManager::kMaxRefusals; ++reply) {
+        engine.advanceSeconds(reply > 1 ? 30.1 : 0);
+        waitForReply(reply);
+    }
+    EXPECT_TRUE(log.contains(
+        "SynchProgressManager cannot write synch_queue.refused: atom_id=1013 rank=1 stays queued"));
+    EXPECT_EQ(queueFile(), " 1013 1\n");
+    ASSERT_EQ(sync()->queue().size(), 1u);
+    EXPECT_TRUE(retryWaiting());
+
+    // Once it can be written, the next refusal moves the result there.
+    ASSERT_TRUE(files.removeDirectory(dir().file("synch_queue.refused")));
+    engine.advanceSeconds(30.1);
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    EXPECT_EQ(refusedFile(), " 1013 1\n");
+    EXPECT_EQ(queueFile(), " ");
+}
+
 TEST_F(SynchProgressManagerTest, AResultTheServerKeepsRefusingIsDroppedAndTheNextGoesOut) {
     for (int i = 0; i < SynchProgressManager::kMaxRefusals; ++i) {
         server.queueReply(kSyncPath, {400, R"({"error": "bad atom"})", "application/json"});
@@ -178,8 +269,10 @@ TEST_F(SynchProgressManagerTest, AResultTheServerKeepsRefusingIsDroppedAndTheNex
     expected.push_back(syncQuery("1012", "0.5"));
     EXPECT_EQ(server.requests(), expected);
     EXPECT_TRUE(
-        log.contains("SynchProgressManager drops atom_id=1011 after 3 refusals (HTTP 400)"));
+        log.contains("SynchProgressManager sets aside atom_id=1011 rank=0.5 after 3 refusals "
+                     "(HTTP 400) into synch_queue.refused"));
     EXPECT_EQ(queueFile(), " ");
+    EXPECT_EQ(refusedFile(), " 1011 0.5\n");
 }
 
 TEST_F(SynchProgressManagerTest, AnOversizedQueueFileIsSetAsideAndTheQueueStartsEmpty) {
