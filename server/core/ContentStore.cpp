@@ -174,6 +174,7 @@ bool ContentStore::load(const std::string& catalogDir, const std::string& mediaB
                 const int knowledgeId = jsonId(knowledge, "id");
                 if (knowledgeId != -1) {
                     knowledgeIds.push_back(knowledgeId);
+                    knowledgeIds_.insert(knowledgeId);
                 }
             }
         }

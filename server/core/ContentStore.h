@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     const std::string* wordJson(const std::string& lowerCaseWord) const;
     // Knowledge ids of a lesson (empty for an unknown lesson).
     const std::vector<int>& knowledgesOf(int lessonId) const;
+    // Whether a lesson document of the course has a knowledge with this id.
+    bool hasKnowledge(int knowledgeId) const { return knowledgeIds_.count(knowledgeId) != 0; }
     const CourseLessons& lessonsOfCourse(const std::string& key) const;
 
 private:
@@ -50,6 +53,7 @@ private:
     std::map<int, std::string> lessonJson_;
     std::map<std::string, std::string> words_;
     std::map<int, std::vector<int>> knowledges_;
+    std::set<int> knowledgeIds_;
     std::map<std::string, CourseLessons> courseLessons_;
 };
 

@@ -35,12 +35,19 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
         replyBadRequest(res, "completed_rank must be a number");
         return;
     }
+    // A result that cannot be one is refused rather than stored as something it is not; the
+    // app sets a result aside after a few refusals in a row instead of resending it forever.
+    if (!context.content.hasKnowledge(*atomId)) {
+        replyError(res, 400, "unknown_knowledge", "Знание не найдено");
+        return;
+    }
+    if (*rank < 0.0 || *rank > 1.0) {
+        replyBadRequest(res, "completed_rank must be from 0 to 1");
+        return;
+    }
     const auto user = sessionUser(context, req);
-    // A rank outside 0..1 (more errors than exercises) is kept as its nearest bound: refusing
-    // it would leave the app resending it forever.
-    const double stored = std::clamp(*rank, 0.0, 1.0);
     if (!context.progress.addResult(user ? std::optional<int64_t>(user->id) : std::nullopt, *atomId,
-                                    stored)) {
+                                    *rank)) {
         replyError(res, 500, "storage_failed", "Не удалось сохранить результат");
         return;
     }

@@ -249,6 +249,25 @@ TEST_F(SynchProgressManagerTest, SetAsideResultsAreKeptAndNeverLost) {
     EXPECT_EQ(queueFile(), " ");
 }
 
+// The real server refuses a result for a knowledge the course does not have: it is set aside,
+// and the result behind it is delivered.
+TEST_F(SynchProgressManagerTest, AResultARealServerRefusesIsSetAside) {
+    testing_support::TempDir serverDir;
+    testing_support::ServerProcess real(serverDir.path());
+    ASSERT_TRUE(real.ok()) << real.error();
+    useServer(real.url());
+    LessonHelper::synchLessonProgress(999999, 1.0f);
+    LessonHelper::synchLessonProgress(1011, 0.5f);
+    for (int attempt = 1; attempt < SynchProgressManager::kMaxRefusals; ++attempt) {
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return retryWaiting(); }));
+        EXPECT_EQ(queueFile(), " 999999 1\n1011 0.5\n");
+        engine.advanceSeconds(30.1);
+    }
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));
+    EXPECT_EQ(refusedFile(), " 999999 1\n");
+    EXPECT_EQ(queueFile(), " ");
+}
+
 TEST_F(SynchProgressManagerTest, AResultTheServerKeepsRefusingIsDroppedAndTheNextGoesOut) {
     for (int i = 0; i < SynchProgressManager::kMaxRefusals; ++i) {
         server.queueReply(kSyncPath, {400, R"({"error": "bad atom"})", "application/json"});
@@ -294,7 +313,7 @@ TEST_F(SynchProgressManagerTest, AnOversizedQueueFileIsSetAsideAndTheQueueStarts
 TEST_F(SynchProgressManagerTest, AcceptedByARealServerAfterItsFaults) {
     const std::vector<std::vector<std::string>> faultyThenGood = {
         {"--faults", "sync.php:error=1"}, {"--faults", "sync.php:html=1"}, {}};
-    LessonHelper::synchLessonProgress(31, 0.5f);  // the scripted server answers 404
+    LessonHelper::synchLessonProgress(1011, 0.5f);  // the scripted server answers 404
     ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return retryWaiting(); }));
     for (size_t phase = 0; phase < faultyThenGood.size(); ++phase) {
         SCOPED_TRACE(phase);
@@ -306,7 +325,7 @@ TEST_F(SynchProgressManagerTest, AcceptedByARealServerAfterItsFaults) {
         engine.advanceSeconds(30.1);
         if (phase + 1 < faultyThenGood.size()) {
             ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return retryWaiting(); }));
-            EXPECT_EQ(queueFile(), " 31 0.5\n");
+            EXPECT_EQ(queueFile(), " 1011 0.5\n");
         } else {
             ASSERT_TRUE(
                 testing_support::runMainThreadUntil([&] { return sync()->queue().empty(); }));

@@ -52,12 +52,37 @@ TEST_F(ProgressEndpointsTest, LessonIsCompletedOnceAllItsKnowledgesHaveResults) 
     EXPECT_DOUBLE_EQ(lessonEntry("a1", 12)["completed_rank"].GetDouble(), 0.95);
 }
 
-TEST_F(ProgressEndpointsTest, RanksOutsideZeroToOneAreAcceptedAtTheirBound) {
+// A result for no knowledge of the course, or with a rank no learner can reach, is refused and
+// stored nowhere; the bounds themselves are results.
+TEST_F(ProgressEndpointsTest, ResultsOfNoKnowledgeOrOutsideZeroToOneAreRefused) {
     ASSERT_EQ(login("demo@example.com", "demo").status, 200);
-    ASSERT_TRUE(sync(1031, "1.5"));
+    const struct Case {
+        int atomId;
+        const char* rank;
+        const char* errorCode;
+    } refused[] = {
+        {999999, "1", "unknown_knowledge"}, {12, "1", "unknown_knowledge"},
+        {1031, "7", "bad_request"},         {1031, "1.5", "bad_request"},
+        {2101, "-0.5", "bad_request"},      {2101, "1.000001", "bad_request"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::to_string(c.atomId) + " " + c.rank);
+        const auto reply = get("/api/teacher/sync.php?atom_id=" + std::to_string(c.atomId) +
+                               "&completed_rank=" + c.rank);
+        EXPECT_EQ(reply.status, 400);
+        const auto body = json(reply);
+        ASSERT_TRUE(body.IsObject());
+        EXPECT_FALSE(body.HasMember("result"));
+        EXPECT_EQ(std::string(body["error_code"].GetString()), c.errorCode);
+    }
+    EXPECT_TRUE(storedResults().empty());
+    EXPECT_FALSE(lessonEntry("a1", 13).HasMember("completed_rank"));
+
+    ASSERT_TRUE(sync(1031, "1"));
     EXPECT_DOUBLE_EQ(lessonEntry("a1", 13)["completed_rank"].GetDouble(), 1.0);
-    ASSERT_TRUE(sync(2101, "-0.5"));
+    ASSERT_TRUE(sync(2101, "0"));
     EXPECT_DOUBLE_EQ(lessonEntry("b1", 21)["completed_rank"].GetDouble(), 0.0);
+    EXPECT_EQ(storedResults().size(), 2u);
 }
 
 TEST_F(ProgressEndpointsTest, SignedOutResultsAreStoredAsAnonymous) {

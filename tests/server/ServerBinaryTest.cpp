@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ServerTestSupport.h"
+#include "server/core/Database.h"
 #include "support/ChildProcess.h"
 #include "support/ServerProcess.h"
 #include "support/Wait.h"
@@ -142,6 +143,34 @@ TEST(ServerBinaryTest, RestartsOnItsPortWithItsDatabase) {
         << server.error();
     EXPECT_EQ(server.url(), url);
     EXPECT_EQ(http.get(url + "/api/server.php").status, 500);
+}
+
+// The two results: one for a knowledge that does not exist, one with a rank of 7. The
+// binary refuses both and stores neither.
+TEST(ServerBinaryTest, RefusesResultsItCannotStoreAsTheyAre) {
+    CourseFixture course;
+    testing_support::ServerProcess server(course.root(), {"--content", course.root()});
+    ASSERT_TRUE(server.ok()) << server.error();
+    HttpClient http;
+    const std::string sync = server.url() + "/api/teacher/sync.php";
+    for (const std::string query :
+         {"?atom_id=999999&completed_rank=1", "?atom_id=1031&completed_rank=7"}) {
+        SCOPED_TRACE(query);
+        const auto reply = http.get(sync + query);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body.find("\"result\""), std::string::npos) << reply.body;
+    }
+    EXPECT_EQ(http.get(sync + "?atom_id=1031&completed_rank=0.5").status, 200);
+    server.stop();
+
+    server::Database db;
+    std::string error;
+    ASSERT_TRUE(db.open(course.dbPath(), error)) << error;
+    const auto rows = db.query("SELECT atom_id, completed_rank FROM results", {});
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(server::Database::asInt((*rows)[0][0]), 1031);
+    EXPECT_DOUBLE_EQ(server::Database::asDouble((*rows)[0][1]), 0.5);
 }
 
 TEST(ServerBinaryTest, ServesTheSampleCourse) {
