@@ -41,6 +41,13 @@ std::optional<std::string> encryptedParam(const ServerContext& context, const ht
     return decryptQueryValue(*text, context.settings.encryptionKey);
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 // Queues a mail with a one-time link to the password page; `intro` opens the text.
 bool mailPasswordLink(ServerContext& context, const std::string& kind, const UserRecord& user,
                       const std::string& intro) {
@@ -71,15 +78,20 @@ void emailLogin(ServerContext& context, const httplib::Request& req, httplib::Re
         replyBadRequest(res, "email and password must be encrypted values");
         return;
     }
-    std::string account = *email;
-    for (char& c : account) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string account = lowerCase(*email);
     const auto now = LoginThrottle::Clock::now();
     if (const int wait = context.logins.secondsToWait(account, req.remote_addr, now); wait > 0) {
         replyError(res, 429, "too_many_attempts",
                    "Слишком много неудачных попыток входа. Попробуйте позже.");
         res.set_header("Retry-After", std::to_string(wait));
+        return;
+    }
+    // The whole server's budget of password checks, so that guesses from ever new addresses
+    // cannot take every core.
+    int retryAfter = 0;
+    if (!context.allowances.passwordChecks.take("", now, retryAfter)) {
+        replyError(res, 429, "too_many_attempts", "Слишком много попыток входа. Попробуйте позже.");
+        res.set_header("Retry-After", std::to_string(retryAfter));
         return;
     }
     const auto user = context.accounts.checkPassword(*email, *password);
@@ -98,6 +110,10 @@ void registration(ServerContext& context, const httplib::Request& req, httplib::
         replyBadRequest(res, "email must be an encrypted value");
         return;
     }
+    // Recovery and registration attempts count against the client address.
+    if (!takeAllowance(context.allowances.accountRequestsByClient, req.remote_addr, res)) {
+        return;
+    }
     if (!constantTimeEquals(req.get_param_value("captcha"), context.settings.captchaAnswer)) {
         replyError(res, 200, "bad_captcha", "Неверный код проверки");
         return;
@@ -107,6 +123,8 @@ void registration(ServerContext& context, const httplib::Request& req, httplib::
         return;
     }
     if (context.accounts.findByEmail(*email)) {
+        // As much work as a new account's password, so that the time tells nothing.
+        context.accounts.spendPasswordWork();
         replyError(res, 200, "email_used", "Этот e-mail уже зарегистрирован");
         return;
     }
@@ -199,14 +217,35 @@ void passwordRecovery(ServerContext& context, const httplib::Request& req, httpl
         replyBadRequest(res, "login must be an encrypted value");
         return;
     }
-    const auto user = context.accounts.findByEmail(*email);
-    if (!user) {
-        replyError(res, 200, "unknown_email", "Пользователь с таким e-mail не найден");
+    // Recovery and registration attempts count against the client address.
+    if (!takeAllowance(context.allowances.accountRequestsByClient, req.remote_addr, res)) {
         return;
     }
-    if (!mailPasswordLink(context, "password_recovery", *user,
-                          "Чтобы задать новый пароль, откройте ссылку:")) {
+    // One mail a minute and a few a day to an address, whether it has an account or not, so
+    // that neither the mails nor the refusals tell which addresses have one.
+    const std::string address = lowerCase(*email);
+    const auto now = RateLimiter::Clock::now();
+    int retryAfter = 0;
+    auto& perInterval = context.allowances.recoveryMailsByAddress;
+    auto& perDay = context.allowances.recoveryMailsByAddressDaily;
+    if (!perInterval.allows(address, now, retryAfter) || !perDay.allows(address, now, retryAfter)) {
+        replyTooMany(res, retryAfter, "Письмо уже отправлено. Попробуйте позже.");
+        return;
+    }
+    perInterval.take(address, now, retryAfter);
+    perDay.take(address, now, retryAfter);
+    const auto user = context.accounts.findByEmail(*email);
+    // One commit either way: the request is recorded, and with an account the mail is queued.
+    const bool recorded = context.messages.recordRecoveryRequest(address, [&] {
+        return !user || mailPasswordLink(context, "password_recovery", *user,
+                                         "Чтобы задать новый пароль, откройте ссылку:");
+    });
+    if (!recorded) {
         replyError(res, 500, "storage_failed", "Не удалось отправить письмо");
+        return;
+    }
+    if (!user) {
+        replyError(res, 200, "unknown_email", "Пользователь с таким e-mail не найден");
         return;
     }
     replyJson(res, R"({"result":true})");

@@ -79,6 +79,10 @@ std::pair<std::string, std::string> AccountStore::hashPassword(const std::string
     return {salt, pbkdf2Hex(password, salt, passwordIterations_)};
 }
 
+void AccountStore::spendPasswordWork() const {
+    hashPassword(randomHex(16));
+}
+
 std::optional<UserRecord> AccountStore::findOne(const std::string& where,
                                                 const Database::Value& key) {
     const auto rows = db_.read(kUserColumns + where, {key});

@@ -36,6 +36,9 @@ public:
     // The user when the password is right. An unknown address costs as much as a known one.
     std::optional<UserRecord> checkPassword(const std::string& email, const std::string& password);
 
+    // The work of hashing a new password, keeping nothing: a refusal costs what an account does.
+    void spendPasswordWork() const;
+
     std::optional<UserRecord> findSocial(const std::string& network, const std::string& identity);
     bool linkSocial(const std::string& network, const std::string& identity, int64_t userId);
 

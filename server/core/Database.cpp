@@ -71,6 +71,11 @@ CREATE TABLE IF NOT EXISTS outbox (
     created_at INTEGER NOT NULL,
     body TEXT NOT NULL DEFAULT ''
 );
+CREATE TABLE IF NOT EXISTS recovery_requests (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    address_hash TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS password_tokens (
     token_hash TEXT PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES users(id),

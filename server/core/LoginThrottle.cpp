@@ -13,8 +13,10 @@ constexpr size_t kPruneAbove = 100000;
 int LoginThrottle::secondsToWait(const std::string& account, const std::string& client,
                                  Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const Clock::duration clientWait = waitOf(clients_, client, now);
+    const bool clientFailed = clients_.count(client) > 0;
     const Clock::duration wait =
-        std::max(waitOf(accounts_, account, now), waitOf(clients_, client, now));
+        clientFailed ? std::max(waitOf(accounts_, account, now), clientWait) : clientWait;
     if (wait <= Clock::duration::zero()) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "server/core/MessageStore.h"
 
+#include "server/core/Crypto.h"
+
 namespace server {
 
 bool MessageStore::addOutgoingMail(const std::string& kind, const std::string& email,
@@ -43,6 +45,15 @@ MessageStore::Added MessageStore::addFeedback(std::optional<int64_t> userId,
         return Added::Failed;
     }
     return Added::Stored;
+}
+
+bool MessageStore::recordRecoveryRequest(const std::string& address,
+                                         const std::function<bool()>& mail) {
+    return db_.transaction([&] {
+        return db_.execute("INSERT INTO recovery_requests (address_hash, created_at) VALUES (?, ?)",
+                           {sha256Hex(address), Database::unixNow()}) &&
+               mail();
+    });
 }
 
 void MessageStore::forgetScreenshot(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,10 @@ public:
     Added addFeedback(std::optional<int64_t> userId, const std::string& email,
                       const std::string& text, const std::string& type, const std::string& platform,
                       const std::optional<std::string>& screenshotFile);
+    // Records a password recovery request for `address` (only its hash is kept) and runs
+    // `mail` in the same transaction: a request for an address with an account and one without
+    // then cost the same commit. False (nothing kept) when either fails.
+    bool recordRecoveryRequest(const std::string& address, const std::function<bool()>& mail);
     // The screenshot file `name` was dropped (the screenshot store made room).
     void forgetScreenshot(const std::string& name);
 

@@ -46,6 +46,10 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
         return;
     }
     const auto user = sessionUser(context, req);
+    // What a signed-out client stores counts for nobody: an allowance per address is all it gets.
+    if (!user && !takeAllowance(context.allowances.signedOutWritesByClient, req.remote_addr, res)) {
+        return;
+    }
     if (!context.progress.addResult(user ? std::optional<int64_t>(user->id) : std::nullopt, *atomId,
                                     *rank)) {
         replyError(res, 500, "storage_failed", "Не удалось сохранить результат");
@@ -65,6 +69,10 @@ void talkSkip(ServerContext& context, const httplib::Request& req, httplib::Resp
         return;
     }
     const auto user = sessionUser(context, req);
+    // What a signed-out client stores counts for nobody: an allowance per address is all it gets.
+    if (!user && !takeAllowance(context.allowances.signedOutWritesByClient, req.remote_addr, res)) {
+        return;
+    }
     if (!context.progress.addTalkSkip(user ? std::optional<int64_t>(user->id) : std::nullopt,
                                       *lessonId)) {
         replyError(res, 500, "storage_failed", "Не удалось сохранить отметку");

@@ -143,6 +143,15 @@ void replyTooMany(httplib::Response& res, int retryAfter, const std::string& mes
     res.set_header("Retry-After", std::to_string(retryAfter));
 }
 
+bool takeAllowance(RateLimiter& limiter, const std::string& key, httplib::Response& res) {
+    int retryAfter = 0;
+    if (!limiter.take(key, RateLimiter::Clock::now(), retryAfter)) {
+        replyTooMany(res, retryAfter, "Слишком много запросов. Попробуйте позже.");
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::string> queryText(const httplib::Request& req, const char* name) {
     if (!req.has_param(name)) {
         return std::nullopt;

@@ -42,6 +42,9 @@ void replyError(httplib::Response& res, int status, const std::string& code,
 void replyBadRequest(httplib::Response& res, const std::string& message);
 // 429 with `Retry-After` and `error_code` "too_many_requests".
 void replyTooMany(httplib::Response& res, int retryAfter, const std::string& message);
+// Counts one event of `key` in `limiter`; beyond its allowance answers replyTooMany with
+// "Слишком много запросов. Попробуйте позже." and returns false.
+bool takeAllowance(RateLimiter& limiter, const std::string& key, httplib::Response& res);
 
 // A query value that is present and not empty.
 std::optional<std::string> queryText(const httplib::Request& req, const char* name);

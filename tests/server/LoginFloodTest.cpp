@@ -37,16 +37,42 @@ protected:
     testing_support::ServerProcess server_{data_.path(), {"--content", course_.root()}};
 };
 
-TEST_F(LoginFloodTest, WrongPasswordsShutTheAccountOutFromEveryClient) {
+TEST_F(LoginFloodTest, WrongPasswordsShutTheAccountOutForTheClientsThatGuessed) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(login("127.0.0.2", "demo@example.com", "guess" + std::to_string(i))
                           .body.find("bad_login") != std::string::npos,
                   true);
     }
-    // Even the right password waits now, from this client and from another.
+    // Even the right password waits now from the guessing client...
     EXPECT_TRUE(refused(login("127.0.0.2", "demo@example.com", "demo")));
-    EXPECT_TRUE(refused(login("127.0.0.3", "Demo@Example.com", "demo")));
     EXPECT_TRUE(signedIn(login("127.0.0.2", "staff@example.com", "staff")));
+    // ...while the owner, from a client that has not failed, signs in.
+    EXPECT_TRUE(signedIn(login("127.0.0.3", "Demo@Example.com", "demo")));
+}
+
+TEST_F(LoginFloodTest, PasswordChecksOfTheWholeServerHaveABudget) {
+    // One check a second in all, each from a new client address for a new account, as a
+    // spraying attack sends them: beyond the budget sign-ins are refused unchecked.
+    testing_support::ServerProcess budgeted(
+        data_.path() + "budget-",
+        {"--content", course_.root(), "--set", "server_password_checks_per_second=1", "--set",
+         "server_password_iterations=1"});
+    ASSERT_TRUE(budgeted.ok()) << budgeted.error();
+    int checked = 0;
+    int refusedCount = 0;
+    for (int i = 0; i < 20; ++i) {
+        HttpClient http;
+        http.setSourceAddress("127.0.2." + std::to_string(i + 1));
+        const auto reply =
+            http.get(budgeted.url() + "/api/auth.php" + statsString() +
+                     "&email=" + encryptedQueryValue("spray" + std::to_string(i) + "@example.com") +
+                     "&password=" + encryptedQueryValue("x"));
+        checked += reply.body.find("bad_login") != std::string::npos ? 1 : 0;
+        refusedCount += refused(reply) ? 1 : 0;
+    }
+    EXPECT_GE(checked, 1);
+    EXPECT_GE(refusedCount, 1);
+    EXPECT_EQ(checked + refusedCount, 20);
 }
 
 TEST_F(LoginFloodTest, OneClientTryingManyAccountsIsShutOut) {

@@ -26,18 +26,20 @@ protected:
 TEST_F(LoginThrottleTest, AccountFailuresBeyondTheFreeOnesShutItOutForGrowingDelays) {
     fail("demo@example.com", "10.0.0.1", LoginThrottle::kFreeAccountFailures);
     EXPECT_EQ(wait("demo@example.com", "10.0.0.1"), 0);
-    // Each failure beyond the free ones doubles the delay, from any client.
+    // Each failure beyond the free ones doubles the delay, for every client that has failed.
     const int expected[] = {1, 2, 4, 8, 16};
     for (const int seconds : expected) {
         SCOPED_TRACE(seconds);
         fail("demo@example.com", "10.0.0.2", 1);
-        EXPECT_EQ(wait("demo@example.com", "10.0.0.3"), seconds);
-        EXPECT_EQ(wait("staff@example.com", "10.0.0.3"), 0);
+        EXPECT_EQ(wait("demo@example.com", "10.0.0.1"), seconds);
+        EXPECT_EQ(wait("staff@example.com", "10.0.0.1"), 0);
         now_ += std::chrono::seconds(seconds);
-        EXPECT_EQ(wait("demo@example.com", "10.0.0.3"), 0);
+        EXPECT_EQ(wait("demo@example.com", "10.0.0.1"), 0);
     }
-    fail("demo@example.com", "10.0.0.2", 20);
-    EXPECT_EQ(wait("demo@example.com", "10.0.0.3"), 15 * 60);
+    fail("demo@example.com", "10.0.0.2", 8);
+    EXPECT_EQ(wait("demo@example.com", "10.0.0.1"), 15 * 60);
+    // A client that has not failed is looked at: the owner's right password gets through.
+    EXPECT_EQ(wait("demo@example.com", "10.0.0.3"), 0);
 }
 
 TEST_F(LoginThrottleTest, ClientFailuresOverManyAccountsShutTheClientOut) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -24,6 +25,27 @@ protected:
         ASSERT_TRUE(server_->ok()) << server_->error();
     }
     const std::string& url() const { return server_->url(); }
+    std::string database() const { return data_.file("server.sqlite"); }
+    // The rows of a query on the server's database, each column as text ("" for NULL).
+    std::vector<std::vector<std::string>> queryDatabase(const std::string& sql) const {
+        std::vector<std::vector<std::string>> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open(database().c_str(), &db) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+            while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                    const auto* text = sqlite3_column_text(statement, i);
+                    row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+                }
+                rows.push_back(std::move(row));
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
     int port() const { return server_->port(); }
 
     CourseFixture course_;

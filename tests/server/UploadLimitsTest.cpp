@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,24 +38,13 @@ protected:
     // The stored messages' texts with their screenshot file names ("" for none), oldest first.
     std::vector<std::pair<std::string, std::string>> storedFeedback() const {
         std::vector<std::pair<std::string, std::string>> rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open(database().c_str(), &db) == SQLITE_OK) {
-            sqlite3_stmt* select = nullptr;
-            sqlite3_prepare_v2(db, "SELECT text, screenshot_file FROM feedback ORDER BY id", -1,
-                               &select, nullptr);
-            while (select && sqlite3_step(select) == SQLITE_ROW) {
-                const auto* text = sqlite3_column_text(select, 0);
-                const auto* file = sqlite3_column_text(select, 1);
-                rows.emplace_back(reinterpret_cast<const char*>(text),
-                                  file ? reinterpret_cast<const char*>(file) : "");
-            }
-            sqlite3_finalize(select);
+        for (const auto& row :
+             queryDatabase("SELECT text, screenshot_file FROM feedback ORDER BY id")) {
+            rows.emplace_back(row[0], row[1]);
         }
-        sqlite3_close(db);
         return rows;
     }
 
-    std::string database() const { return data_.file("server.sqlite"); }
     std::string screenshotFolder() const { return database() + "-screenshots"; }
     std::vector<std::string> screenshotFiles() const {
         std::vector<std::string> files;
