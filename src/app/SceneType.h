@@ -21,6 +21,7 @@ enum class SceneType : int {
     LessonVideoScene = 15,
     LessonTrainingScene = 16,
     StartEmptyScene = 17,
+    ReviewScene = 18,
 };
 
 // The enumerator's name ("LessonVideoScene") as its screen's entry gives it, for logs and the

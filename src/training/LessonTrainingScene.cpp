@@ -18,24 +18,16 @@
 #include "media/AudioPlayer.h"
 #include "media/MurmurHash2.h"
 #include "progress/LessonHelper.h"
+#include "progress/ReviewLog.h"
+#include "progress/ReviewSyncManager.h"
 #include "training/LessonEndView.h"
-#include "training/ZintraButtonList.h"
-#include "training/ZintraListening.h"
-#include "training/ZintraPhraseLink.h"
-#include "training/ZintraSelect.h"
-#include "training/ZintraTranslateText.h"
+#include "training/TrainingCards.h"
+#include "training/TrainingScreenParts.h"
 #include "ui/NodeUtils.h"
 
 namespace {
 
 const engine::Color3B kHeaderColour{5, 170, 239};
-const engine::Color3B kScrollColour{240, 243, 232};
-constexpr float kHeaderHeight = 350;
-constexpr float kBoardLeft = 20;
-constexpr float kBoardMargin = 300;
-constexpr float kKovoScale = 1.2f;
-constexpr int kScrollZ = 1;
-constexpr int kHeaderZ = 2;
 constexpr int kSkipZ = 4;
 constexpr int kContinueZ = 5;
 constexpr int kOverlayZ = 10;
@@ -144,80 +136,18 @@ void LessonTrainingScene::initUI() {
 }
 
 void LessonTrainingScene::showNoMaterials() {
-    if (progress) {
-        progress->setVisible(false);  // no steps to show
+    if (parts.progress) {
+        parts.progress->setVisible(false);  // no steps to show
     }
-    const engine::Size area = scroll->getContentSize();
+    const engine::Size area = parts.scroll->getContentSize();
     if (auto label = NodeUtils::createNoMaterialsLabel(area.width - 200)) {
         label->setPosition(area.width / 2, area.height / 2);
-        scroll->addChild(label);
+        parts.scroll->addChild(label);
     }
 }
 
 void LessonTrainingScene::buildHeader() {
-    const engine::Size size = getContentSize();
-    // Touches on the header and the progress bar are theirs: none reaches a card scrolled
-    // under them. Added first, so that the header's own controls stay above it.
-    auto guard = engine::Layout::create();
-    guard->setName("header_touch_guard");
-    guard->setTouchEnabled(true);
-    guard->setSwallowTouches(true);
-    addChild(guard, kHeaderZ);
-    // The header's parts sit beside its colour, not in it: a layer's colour would tint them.
-    auto header = engine::Node::create();
-    header->setContentSize({size.width, kHeaderHeight});
-    header->setPosition(0, size.height - kHeaderHeight);
-    header->addChild(engine::LayerColor::create({kHeaderColour, 255}, size.width, kHeaderHeight));
-    addChild(header, kHeaderZ);
-    const float boardWidth = size.width - kBoardMargin;
-    float boardHeight = kHeaderHeight - 40;
-    if (auto board = engine::Scale9Sprite::create("board.png")) {
-        board->setScale9Enabled(false);
-        boardHeight = board->getOriginalSize().height;
-        board->setContentSize({boardWidth, boardHeight});
-        board->setAnchorPoint({0, 1});
-        board->setPosition(kBoardLeft, kHeaderHeight);
-        header->addChild(board);
-    }
-    titleLabel =
-        engine::Label::createWithSystemFont("", "SegoeUI", 50 * ScreenConfig::getScaledpi() * 0.85f,
-                                            {0.9f * boardWidth, 0}, engine::TextHAlignment::CENTER);
-    titleLabel->setPosition(kBoardLeft + boardWidth / 2, kHeaderHeight - boardHeight * 0.45f);
-    header->addChild(titleLabel, 1);
-
-    kovo = Kovo::create(kovoSuffix(mode));
-    auto holder = engine::Node::create();
-    holder->setContentSize({600, 500});
-    holder->setAnchorPoint({1, 0});
-    holder->setPosition(size.width, 0);
-    if (kovo) {
-        kovo->setScale(kKovoScale);
-        kovo->setAnchorPoint({0.5f, 0});
-        kovo->setPosition(300, 0);
-        holder->addChild(kovo);
-    }
-    header->addChild(holder, 2);
-
-    progress = TopProgress::create(progressType(mode), itemCount(), -1);
-    const float progressTop = size.height - kHeaderHeight;
-    float scrollTop = progressTop;
-    if (progress) {
-        progress->setAnchorPoint({0, 1});
-        progress->setPosition(0, progressTop);
-        addChild(progress, kHeaderZ);
-        scrollTop -= progress->getContentSize().height;
-    }
-    guard->setContentSize({size.width, size.height - std::max(scrollTop, 0.0f)});
-    guard->setPosition(0, std::max(scrollTop, 0.0f));
-    scroll = ScrollViewWithBar::create();
-    scroll->setBounceEnabled(false);
-    scroll->setSwallowTouches(false);
-    scroll->setBackGroundColorType(engine::Layout::BackGroundColorType::SOLID);
-    scroll->setBackGroundColor(kScrollColour);
-    scroll->setAnchorPoint({0, 0});
-    scroll->setPosition(0, 0);
-    scroll->setContentSize({size.width, std::max(scrollTop, 0.0f)});
-    addChild(scroll, kScrollZ);
+    parts = TrainingScreenParts::build(*this, kovoSuffix(mode), progressType(mode), itemCount());
 }
 
 void LessonTrainingScene::restoreRun() {
@@ -234,12 +164,12 @@ void LessonTrainingScene::restoreRun() {
         PopUpWindowKovo::showContinue(mode == 1 ? "Продолжить тест?" : "Продолжить экзамен?",
                                       [this] { restart(); });
     }
-    if (progress) {
+    if (parts.progress) {
         for (int i = 0; i < errors; ++i) {
-            progress->addWrong();
+            parts.progress->addWrong();
         }
         for (int i = errors; i < itemIndex; ++i) {
-            progress->addCorrect();
+            parts.progress->addCorrect();
         }
     }
 }
@@ -250,8 +180,8 @@ void LessonTrainingScene::restart() {
     finished = false;
     storeInt("_errors", 0);
     storeInt("_index", 0);
-    if (progress) {
-        progress->reset();
+    if (parts.progress) {
+        parts.progress->reset();
     }
     showTraining();
 }
@@ -278,34 +208,14 @@ void LessonTrainingScene::showTraining() {
             skipItem(whyNotShown(content));
             continue;
         }
-        titleLabel->setString("Вопрос " + std::to_string(itemIndex + 1) + " из " +
-                              std::to_string(itemCount()) + ": " + item.question);
+        parts.title->setString("Вопрос " + std::to_string(itemIndex + 1) + " из " +
+                               std::to_string(itemCount()) + ": " + item.question);
         clearScroll();
         if (itemIndex == kActivationItem) {
             AnalyticsHelper::sendExponeaEventActivation(courseKey, lessonId);
         }
         itemCounted = false;
-        switch (content.card) {
-            case TrainingCardKind::ButtonList:
-                currentCard = addZintra(std::get<Zintra>(content.record));
-                break;
-            case TrainingCardKind::Select:
-                currentCard = addSelectList(std::get<SelectText>(content.record));
-                break;
-            case TrainingCardKind::Listening:
-                currentCard = addListening(std::get<Listening>(content.record));
-                break;
-            case TrainingCardKind::Translate:
-                currentCard = addTranslate(std::get<TextTranslate>(content.record));
-                break;
-            case TrainingCardKind::PhraseLink: {
-                const auto& list = std::get<PhraseList>(content.record);
-                currentCard = addPhraselink(list.pairs, list.shuffle);
-                break;
-            }
-            case TrainingCardKind::None:
-                break;
-        }
+        currentCard = addCard(makeTrainingCard(content));
         if (!currentCard) {
             // The app's own pictures are missing. A graded run waits on the empty area (back,
             // or SKIP for staff) rather than grade what was never shown.
@@ -346,41 +256,16 @@ void LessonTrainingScene::skipItem(const char* why) {
     const LessonKnowledgeTest& item = items[static_cast<size_t>(itemIndex)];
     engine::logf("LessonTrainingScene: item %d of %d (id %d, type \"%s\") skipped: %s",
                  itemIndex + 1, itemCount(), item.id, item.type.c_str(), why);
-    if (progress) {
-        progress->addCorrect();
+    if (parts.progress) {
+        parts.progress->addCorrect();
     }
     ++itemIndex;
     storeInt("_index", itemIndex);
 }
 
 void LessonTrainingScene::clearScroll() {
-    if (currentCard) {
-        currentCard->setObserver(nullptr);
-    }
+    parts.clearCards(currentCard.get());
     currentCard = nullptr;
-    scroll->getInnerContainer()->removeAllChildren();
-    scroll->setInnerContainerSize(scroll->getContentSize());
-}
-
-engine::RefPtr<TrainingView> LessonTrainingScene::addZintra(Zintra record) {
-    return addCard(ZintraButtonList::create(record));
-}
-
-engine::RefPtr<TrainingView> LessonTrainingScene::addSelectList(SelectText record) {
-    return addCard(ZintraSelect::create(record));
-}
-
-engine::RefPtr<TrainingView> LessonTrainingScene::addListening(Listening record) {
-    return addCard(ZintraListening::create(record));
-}
-
-engine::RefPtr<TrainingView> LessonTrainingScene::addTranslate(TextTranslate record) {
-    return addCard(ZintraTranslateText::create(record));
-}
-
-engine::RefPtr<TrainingView> LessonTrainingScene::addPhraselink(std::vector<Phrases> pairs,
-                                                                bool shuffle) {
-    return addCard(ZintraPhraseLink::create(pairs, shuffle));
 }
 
 engine::RefPtr<TrainingView> LessonTrainingScene::addCard(engine::RefPtr<TrainingView> card) {
@@ -391,31 +276,18 @@ engine::RefPtr<TrainingView> LessonTrainingScene::addCard(engine::RefPtr<Trainin
 }
 
 void LessonTrainingScene::addToScroll(const engine::RefPtr<TrainingView>& card) {
-    card->setPosition(0, 0);
-    scroll->addChild(card);
-    card->setObserver(this);
-    notifyChangeScrollSize();
+    parts.placeCard(card, this);
 }
 
 void LessonTrainingScene::notifyChangeScrollSize() {
-    if (!scroll) {
-        return;
-    }
-    engine::Size inner = scroll->getContentSize();
-    for (const auto& child : scroll->getInnerContainer()->getChildren()) {
-        inner.height = std::max(inner.height, child->getContentSize().height);
-    }
-    if (inner.height != scroll->getInnerContainerSize().height) {
-        scroll->setInnerContainerSize(inner);
-    }
-    for (const auto& child : scroll->getInnerContainer()->getChildren()) {
-        child->setPosition(0, inner.height - child->getContentSize().height);
+    if (parts.scroll) {
+        parts.fitCards();
     }
 }
 
 void LessonTrainingScene::trainingDone(bool noError) {
-    if (kovo) {
-        kovo->speek();
+    if (parts.kovo) {
+        parts.kovo->speek();
     }
     createAlphaLayoutNextTraining(noError);
 }
@@ -441,26 +313,38 @@ void LessonTrainingScene::removeAlphaLayoutNextTraining() {
 }
 
 void LessonTrainingScene::trainingDoneAfterAutoreplay(bool noError) {
+    countItem(noError, true);
+}
+
+void LessonTrainingScene::countItem(bool noError, bool answered) {
     removeAlphaLayoutNextTraining();
     if (finished || itemCounted || itemIndex >= itemCount()) {
         return;
+    }
+    if (answered) {
+        // What the learner answered comes back for review: without an error as remembered,
+        // with one as forgotten. Staff SKIP answers nothing.
+        const LessonKnowledgeTest& item = items[static_cast<size_t>(itemIndex)];
+        ReviewLog::getInstance()->record(
+            ReviewLog::itemKey(lessonId, knowledge.id, item.id),
+            noError ? zintra::review::Rating::Good : zintra::review::Rating::Again);
     }
     // The item's errors and index, and after the last item the knowledge's end and the
     // results, are stored together: a kill leaves the run before this item or after it.
     engine::SettingsBatch batch;
     itemCounted = true;
-    if (progress) {
+    if (parts.progress) {
         if (mode == 0 || noError) {
-            progress->addCorrect();
+            parts.progress->addCorrect();
         } else {
-            progress->addWrong();
+            parts.progress->addWrong();
         }
     }
-    if (kovo) {
+    if (parts.kovo) {
         if (noError) {
-            kovo->correct();
+            parts.kovo->correct();
         } else {
-            kovo->incorrect();
+            parts.kovo->incorrect();
         }
     }
     if (!noError && mode != 0) {
@@ -473,7 +357,7 @@ void LessonTrainingScene::trainingDoneAfterAutoreplay(bool noError) {
 }
 
 void LessonTrainingScene::skip() {
-    trainingDoneAfterAutoreplay(true);
+    countItem(true, false);
 }
 
 void LessonTrainingScene::finishList() {
@@ -491,10 +375,11 @@ void LessonTrainingScene::finishList() {
     }
     LessonHelper::setCurrentKnowledgeIndex(courseKey, lessonId, next);
     LessonHelper::setKnowledgeIndex(courseKey, lessonId, next != 0 ? next : knowledgeCount);
-    if (kovo) {
-        kovo->correct();
+    if (parts.kovo) {
+        parts.kovo->correct();
     }
     LessonHelper::synchLessonProgress(knowledge.id, LessonEndView::rankOf(errors, itemCount()));
+    ReviewSyncManager::getInstance()->sync();
     if (mode == 0) {
         continueButton = ZintraButton::create("Продолжить обучение");
         if (continueButton) {

@@ -10,6 +10,7 @@
 #include "training/ExerciseRecords.h"
 #include "training/TrainingItemReader.h"
 #include "training/TrainingObserver.h"
+#include "training/TrainingScreenParts.h"
 #include "training/TrainingView.h"
 #include "ui/ScrollViewWithBar.h"
 #include "ui/TopProgress.h"
@@ -36,11 +37,6 @@ public:
     void initUI() override;
     void showTraining();
     void addToScroll(const engine::RefPtr<TrainingView>& card);
-    engine::RefPtr<TrainingView> addZintra(Zintra record);
-    engine::RefPtr<TrainingView> addSelectList(SelectText record);
-    engine::RefPtr<TrainingView> addListening(Listening record);
-    engine::RefPtr<TrainingView> addTranslate(TextTranslate record);
-    engine::RefPtr<TrainingView> addPhraselink(std::vector<Phrases> pairs, bool shuffle);
 
     // TrainingObserver
     void notifyChangeScrollSize() override;
@@ -74,10 +70,10 @@ public:
     }
     // The items of this run: a graded run's leave out those that cannot be shown.
     int itemCount() const { return static_cast<int>(items.size()); }
-    engine::Label* getTitleLabel() const { return titleLabel.get(); }
-    TopProgress* getProgress() const { return progress.get(); }
-    Kovo* getKovo() const { return kovo.get(); }
-    ScrollViewWithBar* getScroll() const { return scroll.get(); }
+    engine::Label* getTitleLabel() const { return parts.title.get(); }
+    TopProgress* getProgress() const { return parts.progress.get(); }
+    Kovo* getKovo() const { return parts.kovo.get(); }
+    ScrollViewWithBar* getScroll() const { return parts.scroll.get(); }
     engine::Node* getNextOverlay() const { return nextOverlay.get(); }
     ZintraButton* getSkipButton() const { return skipButton.get(); }
 
@@ -89,6 +85,9 @@ private:
     void buildHeader();
     void restoreRun();
     void restart();
+    // The shown item is done: counted, with an error or not, and moved past. `answered` is false
+    // for staff SKIP, which leaves no review.
+    void countItem(bool noError, bool answered);
     // The item at `itemIndex` counts as answered without error and is left behind (ordinary
     // runs only).
     void skipItem(const char* why);
@@ -116,10 +115,7 @@ private:
     // The shown item has been counted (the card, the overlay or SKIP reported it).
     bool itemCounted = false;
     std::string keyBase;
-    engine::RefPtr<engine::Label> titleLabel;
-    engine::RefPtr<ScrollViewWithBar> scroll;
-    engine::RefPtr<TopProgress> progress;
-    engine::RefPtr<Kovo> kovo;
+    TrainingScreenParts parts;
     engine::RefPtr<TrainingView> currentCard;
     engine::RefPtr<engine::Layout> nextOverlay;
     engine::RefPtr<ZintraButton> skipButton;

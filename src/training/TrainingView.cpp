@@ -16,6 +16,7 @@
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
 #include "training/PicturePopup.h"
+#include "training/TrainingCards.h"
 #include "training/ZintraAnswerSprite.h"
 #include "ui/Loader.h"
 #include "ui/ScrollViewWithBar.h"
@@ -54,7 +55,9 @@ bool TrainingView::init() {
     if (!Layout::init()) {
         return false;
     }
-    lessonId = LessonHelper::getCurrentLessonID(LessonHelper::getCurrentCourseKEY());
+    lessonId = CardLessonScope::lesson() >= 0
+                   ? CardLessonScope::lesson()
+                   : LessonHelper::getCurrentLessonID(LessonHelper::getCurrentCourseKEY());
     setAnchorPoint({0, 0});
     setContentSize({ScreenConfig::getScreenSize().width, 0});
     bottomArea = engine::Layout::create();

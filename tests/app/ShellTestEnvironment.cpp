@@ -12,6 +12,8 @@
 #include "media/AudioPlayer.h"
 #include "media/HttpRequestProgress.h"
 #include "media/LessonDownloader.h"
+#include "progress/ReviewLog.h"
+#include "progress/ReviewSyncManager.h"
 #include "screens/ScreenRegistry.h"
 
 namespace {
@@ -85,6 +87,8 @@ void ShellTestEnvironment::TearDown() {
     LessonDownloader::destroyInstance();
     ConnectionStatusHelper::setDownloadQueue(nullptr);
     ConnectionStatusHelper::setDisconnectState();
+    ReviewSyncManager::destroyInstance();
+    ReviewLog::destroyInstance();
     ApiManager::destroyInstance();
     engine_.reset();
     host::setHost(nullptr);
