@@ -45,6 +45,8 @@ const char* DesktopOptions::usage() {
            "  alert N: the next alert is answered with caption N (1 to 3); wait \"text\" and\n"
            "  message \"text\": frames run until the text shows on screen or in a message box\n"
            "  wait offline | wait online: frames run until the app finds its server gone or back\n"
+           "  clock +DAYS: the device's calendar moves DAYS later (reviews fall due; timers and\n"
+           "  frames keep the engine clock)\n"
            "Without a display, and without --frames or --script, zintra plays its built-in\n"
            "tour headless and writes a screenshot per step.\n";
 }

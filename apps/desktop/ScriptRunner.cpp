@@ -9,6 +9,7 @@
 #include "api/ConnectionStatusHelper.h"
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
 #include "engine/scene/Director.h"
 
 namespace {
@@ -137,6 +138,13 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
                 ok = number(rest, step.seconds) && step.seconds >= 0 && step.seconds <= 3600;
                 step.kind = Step::Kind::Wait;
             }
+        } else if (word == "clock") {
+            // "clock +1": the device's calendar a day later (the engine clock does not move).
+            double days = 0;
+            ok = rest.size() > 1 && rest[0] == '+' && number(rest.substr(1), days) && days >= 0 &&
+                 days <= 36500;
+            step.kind = Step::Kind::Clock;
+            step.seconds = days * 86400;
         } else if (word == "screenshot") {
             auto t = quoted(rest);
             step.text = t.value_or(rest);
@@ -258,6 +266,11 @@ bool ScriptRunner::play(const Step& step) {
             return true;
         case Step::Kind::Back:
             touches.backKeyPressed();
+            hooks_.runFrames(1);
+            return true;
+        case Step::Kind::Clock:
+            engine::setWallClockOffset(engine::wallClockOffset() +
+                                       static_cast<int64_t>(std::llround(step.seconds)));
             hooks_.runFrames(1);
             return true;
         case Step::Kind::Wait:

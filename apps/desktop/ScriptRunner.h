@@ -43,12 +43,13 @@ public:
             WaitConnection,
             Expect,
             Message,
-            Screenshot
+            Screenshot,
+            Clock
         } kind;
         std::string text;
         engine::Vec2 point;
-        engine::Vec2 to;  // where a swipe ends
-        double seconds = 0;
+        engine::Vec2 to;      // where a swipe ends
+        double seconds = 0;   // a wait's engine time; how far a clock step moves the calendar
         int place = 0;        // the caption that answers an alert
         bool online = false;  // the state a WaitConnection step waits for
         int line = 0;

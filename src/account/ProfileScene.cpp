@@ -1,5 +1,7 @@
 #include "account/ProfileScene.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "api/ApiManager.h"
@@ -9,6 +11,7 @@
 #include "engine/app/Application.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
@@ -16,6 +19,7 @@
 #include "engine/widgets/Layout.h"
 #include "host/HostBridge.h"
 #include "host/NativeAlertRegistry.h"
+#include "progress/ReviewLog.h"
 #include "ui/NodeUtils.h"
 #include "ui/ZintraButton.h"
 
@@ -146,6 +150,21 @@ void ProfileScene::addUserItems(std::vector<Item>& items) {
     auto email = createText(user.user_email, "SegoeUI", normalFontSize(), kGreyText, width - 200);
     email->setName("email");
     items.push_back({email, kGap / 2});
+
+    // How much of what was learned the learner remembers now, by the memory model.
+    const auto& cards = ReviewLog::getInstance()->cards();
+    if (!cards.empty()) {
+        const int64_t now = engine::wallClockSeconds();
+        double sum = 0;
+        for (const auto& card : cards) {
+            sum += zintra::review::recallAt(card.state, now);
+        }
+        const int percent = static_cast<int>(std::lround(100 * sum / double(cards.size())));
+        auto memory = createText("Вы помните " + std::to_string(percent) + " % пройденного",
+                                 "SegoeUI", normalFontSize(), kDarkText, width - 200);
+        memory->setName("memory");
+        items.push_back({memory, kGap});
+    }
 
     if (user.is_admin) {
         auto row = engine::Layout::create();

@@ -64,6 +64,14 @@ void CategoryList::initScroll(const CourseInfo& course) {
     const float visible = scrollView->getContentSize().height;
     float sum = 0;
     cards.clear();
+    // What is about to be forgotten comes first.
+    reviewCard = ReviewCard::create(scrollView->getContentSize().width);
+    if (reviewCard) {
+        reviewCard->setAnchorPoint({0, 1});
+        reviewCard->setPosition(0, visible);
+        scrollView->addChild(reviewCard, static_cast<int>(course.blocks.size()) + 1);
+        sum += reviewCard->getContentSize().height;
+    }
     for (size_t i = 0; i < course.blocks.size(); ++i) {
         const CourseBlock& theme = course.blocks[i];
         const int entries = static_cast<int>(theme.lessons.size());

@@ -5,11 +5,13 @@
 
 #include "api/ContentRecords.h"
 #include "app/TeacherBaseScene.h"
+#include "catalogue/ReviewCard.h"
 #include "catalogue/ZintraCategory.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Widget.h"
 
-// The themes of the current course: one `ZintraCategory` per theme, in server order, under a
+// The themes of the current course: one `ZintraCategory` per theme, in server order (below the
+// review card when the learner has reviews, `ReviewCard`), under a
 // top panel with the course's title and a back arrow (to the course list). The list opens at
 // the current theme. Touching a card stores its position in the list as the current theme
 // (the index the progress store and the lesson list read) and opens the lesson list. A course
@@ -29,6 +31,8 @@ public:
     engine::ScrollView* getScrollView() const { return scrollView.get(); }
     // In list order.
     const std::vector<engine::RefPtr<ZintraCategory>>& getCards() const { return cards; }
+    // The review card above the themes; null for a learner who never reviewed anything.
+    ReviewCard* getReviewCard() const { return reviewCard.get(); }
 
 private:
     friend class TeacherBaseScene;
@@ -40,5 +44,6 @@ private:
     engine::RefPtr<engine::ScrollView> scrollView;
     std::string courseKey;
     std::vector<engine::RefPtr<ZintraCategory>> cards;
+    engine::RefPtr<ReviewCard> reviewCard;
     bool waitingForCourse = false;
 };

@@ -16,6 +16,7 @@
 #include "feedback/FeedbackView.h"
 #include "lesson/LessonVideoScene.h"
 #include "training/LessonTrainingScene.h"
+#include "training/ReviewScene.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ const std::vector<ScreenEntry>& ScreenRegistry::entries() {
          make<LessonVideoScene>},
         {SceneType::LessonTrainingScene, "LessonTrainingScene", L::TopPanel, ScreenBack::Stays,
          false, make<LessonTrainingScene>},
+        {SceneType::ReviewScene, "ReviewScene", L::TopPanel, ScreenBack::Stays, false,
+         make<ReviewScene>},
     };
     return table;
 }
