@@ -17,6 +17,8 @@
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
 #include "mascot/PopUpWindowKovo.h"
+#include "progress/LessonHelper.h"
+#include "progress/ReviewLog.h"
 #include "training/LessonTrainingScene.h"
 #include "training/TrainingItemReader.h"
 
@@ -371,6 +373,30 @@ void AtlasRunner::walkAfterLesson() {
     play("back\nwait 1");
 }
 
+void AtlasRunner::walkReview() {
+    // The staff account's SKIP leaves no review: one exercise of the current lesson is
+    // recorded as forgotten, and a day later the theme list's card leads to its review.
+    const std::string course = LessonHelper::getCurrentCourseKEY();
+    const Lesson lesson =
+        ApiManager::getInstance()->getLessonInfo(LessonHelper::getCurrentLessonID(course));
+    for (const auto& knowledge : lesson.knowledges) {
+        for (const auto& exercise : knowledge.tests) {
+            if (canShowTrainingItem(exercise)) {
+                ReviewLog::getInstance()->record(
+                    ReviewLog::itemKey(lesson.id, knowledge.id, exercise.id),
+                    zintra::review::Rating::Again);
+                break;
+            }
+        }
+        break;
+    }
+    play(
+        "clock +1\ntap 300 130\nwait \"Начать заниматься\"\nwait 1\ntap \"Начать заниматься\"\n"
+        "wait \"Повторить\"\nwait 1");
+    takeScreen(SceneType::ReviewScene, "tap \"Повторить\"\nwait \"Повторение: 1 из\"\nwait 1");
+    play("back\nwait 1");
+}
+
 void AtlasRunner::walkDirectPopups() {
     play("tap 300 130\nwait 1");
     PopUpWindowKovo::showTalkLessonPopup([] {}, [] {});
@@ -428,6 +454,7 @@ bool AtlasRunner::run() {
     walkLessonList();
     walkLesson();
     walkAfterLesson();
+    walkReview();
     walkDirectPopups();
     addUnreached();
     bool complete = writeList();

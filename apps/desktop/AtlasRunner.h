@@ -66,6 +66,8 @@ private:
     // kind not yet taken; ends on "Продолжить обучение" or the results popup.
     void walkTraining();
     void walkAfterLesson();
+    // The theme list's review card and the review screen.
+    void walkReview();
     void walkDirectPopups();
     // Entries for screens that are registered but were never taken, and card kinds never met.
     void addUnreached();

@@ -84,24 +84,7 @@ protected:
 
     // Taps the tile showing `text` on the current card, then lets its end run out.
     void answer(LessonTrainingScene& screen, const std::string& text) {
-        engine().advanceSeconds(0.6);  // the first slot becomes active
-        auto* card = dynamic_cast<ZintraButtonList*>(screen.getCurrentCard());
-        ASSERT_NE(card, nullptr);
-        for (const auto& tile : card->getTiles()) {
-            if (tile->movable && tile->getTitle()->getString() == text) {
-                engine().tap(centreOf(*tile));
-                engine().advanceSeconds(0.2);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no tile " << text;
-    }
-
-    void tapText(const std::string& text) {
-        engine::Node* node = findText(*SceneManager::getMainScene(), text);
-        ASSERT_NE(node, nullptr) << text;
-        engine().tap(centreOf(*node));
-        engine().advanceSeconds(0.6);
+        answerTile(screen.getCurrentCard(), text);
     }
 
     static int stored(const std::string& suffix, int knowledge) {
