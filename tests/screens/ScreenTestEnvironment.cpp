@@ -1,4 +1,5 @@
 #include "ScreenTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include "app/SceneManager.h"
