@@ -3,6 +3,9 @@
 // dropped, the new one read, built and laid out, the frame rendered). The baseline is one
 // steady frame of the same screen drawn in full by the same software renderer.
 //
+// review_open: opening the review screen with 20 exercises of that knowledge due and drawing
+// its first card (label pictures not cached), against the same steady frame.
+//
 // matching_drag_frame: on the training screen with a matching card of 6 pairs, one frame while
 // a finger holds a tile and moves over the card (the move delivered, the frame drawn in full),
 // against a steady frame of the same screen drawn in full.
@@ -16,18 +19,22 @@
 #include "app/ScreenConfig.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/text/LabelTextureCache.h"
 #include "host/scripted/ScriptedHost.h"
 #include "media/AudioPlayer.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
+#include "progress/ReviewLog.h"
 #include "progress/SynchProgressManager.h"
 #include "screens/ScreenRegistry.h"
 #include "support/EngineHarness.h"
 #include "support/TempDir.h"
 #include "training/LessonTrainingScene.h"
+#include "training/ReviewScene.h"
 #include "training/ZintraDragLayer.h"
 
 namespace {
@@ -163,6 +170,32 @@ void training_next_item_ours(benchmark::State& state) {
     }
 }
 
+void review_open_baseline(benchmark::State& state) {
+    steadyFrames(state, lessonDocument());
+}
+
+void review_open_ours(benchmark::State& state) {
+    TrainingScreen app;
+    engine::setWallClockOffset(-2 * 86400);
+    for (int i = 1; i <= static_cast<int>(ReviewScene::kMaxItems); ++i) {
+        ReviewLog::getInstance()->record(ReviewLog::itemKey(kLesson, 9011, i),
+                                         zintra::review::Rating::Again);
+    }
+    engine::setWallClockOffset(0);
+    app.frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::LabelTextureCache::getInstance().clear();
+        state.ResumeTiming();
+        SceneManager::replaceScene(SceneType::ReviewScene);
+        app.frame();
+    }
+    if (auto* review = dynamic_cast<ReviewScene*>(SceneManager::getCurrScene())) {
+        state.counters["exercises"] = static_cast<double>(review->getItems().size());
+    }
+    ReviewLog::destroyInstance();
+}
+
 void matching_drag_frame_baseline(benchmark::State& state) {
     steadyFrames(state, matchingDocument());
 }
@@ -196,3 +229,5 @@ BENCHMARK(matching_drag_frame_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(matching_drag_frame_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(training_next_item_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(training_next_item_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(review_open_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(review_open_ours)->Unit(benchmark::kMillisecond);
