@@ -300,8 +300,9 @@ void LessonVideoScene::addVideo(float top) {
         }
     });
     addChild(videoPlayer, 1);
-    resetVideoSource();
-    videoPlayer->play();
+    if (resetVideoSource()) {
+        videoPlayer->play();
+    }
 
     videoButton = NodeUtils::createAlphaButton(videoSize, {0, 1});
     if (videoButton) {
@@ -333,18 +334,21 @@ void LessonVideoScene::addVideo(float top) {
     }
 }
 
-void LessonVideoScene::resetVideoSource() {
+bool LessonVideoScene::resetVideoSource() {
     if (!videoPlayer) {
-        return;
+        return false;
     }
-    const std::string stored =
-        LessonDownloader::getInstance()->getContentFullPath(lessonId, videoUrl);
-    videoSource = stored.empty() ? videoUrl : stored;
-    if (stored.empty()) {
+    videoSource = LessonDownloader::getInstance()->getPlayableSource(lessonId, videoUrl);
+    if (videoSource.empty()) {
+        showVideoFailed();
+        return false;
+    }
+    if (videoSource == videoUrl) {
         videoPlayer->setURL(videoUrl);
     } else {
-        videoPlayer->setFileName(stored);
+        videoPlayer->setFileName(videoSource);
     }
+    return true;
 }
 
 void LessonVideoScene::showVideoFailed() {
@@ -371,8 +375,9 @@ void LessonVideoScene::showVideoFailed() {
             screen->videoFailedLayout = nullptr;
             screen->videoStarted = false;
             screen->showLoader();
-            screen->resetVideoSource();
-            screen->videoPlayer->play();
+            if (screen->resetVideoSource()) {
+                screen->videoPlayer->play();
+            }
         },
         true, kWhite, {190, 190, 190}, kBlue);
     if (!block || !videoPlayer) {
@@ -588,8 +593,7 @@ void LessonVideoScene::applicationDidEnterBackground() {
 }
 
 void LessonVideoScene::applicationWillEnterForeground() {
-    if (videoPlayer) {
-        resetVideoSource();
+    if (videoPlayer && resetVideoSource()) {
         videoPlayer->play();
     }
 }

@@ -85,9 +85,10 @@ private:
     void buildKnowledge();
     void showEmptyLesson();
     void addVideo(float top);
-    // Gives the player its source again (the stored file, else the address): the next play
-    // starts from the beginning.
-    void resetVideoSource();
+    // Gives the player its source again (the stored file, else the address when it is an
+    // http(s) one): the next play starts from the beginning. False, with the retry block shown,
+    // when the video has no source it may play.
+    bool resetVideoSource();
     // The video cannot be played (not stored and the network gone, or a stream cut off): the
     // loader goes, the no-network block with its retry takes the video's place, every board
     // text shows, and the rest of the screen stays usable.

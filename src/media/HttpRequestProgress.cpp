@@ -1,11 +1,9 @@
 #include "media/HttpRequestProgress.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "media/DownloadTransfer.h"
 #include "media/MurmurHash2.h"
 #include "media/SavedDownloadQueue.h"
+#include "media/WebUrl.h"
 
 namespace {
 
@@ -112,11 +111,7 @@ std::chrono::milliseconds retryDelay(int failures) {
 // folder: the saved queue and lesson documents come from outside, and a "../" or an absolute
 // path in them must not write anywhere else, nor a file:// URL read the device.
 bool isAllowed(const std::string& url, const std::string& file) {
-    const auto startsWith = [&url](const char* prefix) {
-        const size_t length = std::strlen(prefix);
-        return url.size() > length && strncasecmp(url.c_str(), prefix, length) == 0;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) {
+    if (!isWebUrl(url)) {
         return false;
     }
     if (file.empty() || file.front() == '/') {

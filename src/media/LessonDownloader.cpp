@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/ReadBack.h"
 #include "media/HttpRequestProgress.h"
 #include "media/MurmurHash2.h"
+#include "media/WebUrl.h"
 
 namespace {
 
@@ -113,6 +115,19 @@ void LessonDownloader::downloadLessonContent(int lessonId, const std::string& js
 std::string LessonDownloader::getContentFullPath(int lessonId, const std::string& url) const {
     const std::string path = lessonFolder(lessonId) + "/" + getHashedFilename(url);
     return engine::FileSystem::getInstance().isFileExist(path) ? path : "";
+}
+
+std::string LessonDownloader::getPlayableSource(int lessonId, const std::string& url) const {
+    std::string stored = getContentFullPath(lessonId, url);
+    if (!stored.empty()) {
+        return stored;
+    }
+    if (isWebUrl(url)) {
+        return url;
+    }
+    engine::logf("lesson %d: medium %s is neither stored nor an http(s) address; not played",
+                 lessonId, engine::redactUrl(url).c_str());
+    return "";
 }
 
 std::string LessonDownloader::getHashedFilename(const std::string& url) {

@@ -22,6 +22,11 @@ public:
     void downloadLessonContent(int lessonId, const std::string& json);
     // The stored file of `url` in the lesson's folder, or "" when it is not there.
     std::string getContentFullPath(int lessonId, const std::string& url) const;
+    // What a lesson's video or sound plays from: the stored file of `url` when there is one,
+    // else `url` itself when it is an http(s) address; "" for anything else (a file://
+    // address, a bare path, another scheme), with a log line, so that nothing outside the
+    // lesson cache is ever opened. A result equal to `url` is to be streamed.
+    std::string getPlayableSource(int lessonId, const std::string& url) const;
     // Decimal MurmurHash2 of the URL, then ".mp4" when the URL contains ".mp4".
     static std::string getHashedFilename(const std::string& url);
     // Stores content fetched elsewhere as the file of `url`, replacing an older one.

@@ -8,7 +8,6 @@
 #include "app/ScreenConfig.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
-#include "engine/storage/FileSystem.h"
 #include "engine/widgets/ScrollView.h"
 #include "media/AudioHelper.h"
 #include "media/AudioPlayer.h"
@@ -19,6 +18,7 @@
 #include "training/TrainingCards.h"
 #include "training/ZintraAnswerSprite.h"
 #include "ui/Loader.h"
+#include "ui/NodeUtils.h"
 #include "ui/ScrollViewWithBar.h"
 #include "ui/ZintraLabel.h"
 
@@ -35,6 +35,8 @@ constexpr float kTextScrollHeight = 400;
 constexpr float kVideoWidth = 888.89f;
 constexpr float kVideoHeight = 500;
 const char* const kSoundCheckKey = "tmp_schedule_key";
+const char* const kVideoLoaderName = "video_loader";
+const char* const kVideoFailedName = "video_failed";
 const char* const kFirstSlotKey = "activate_first_answer";
 const engine::Color4B kTextColour{50, 50, 50, 255};
 
@@ -265,22 +267,39 @@ void TrainingView::addVideo(const std::string& url) {
     }
     video->setContentSize({kVideoWidth, kVideoHeight});
     video->setKeepAspectRatioEnabled(true);
-    auto* downloader = LessonDownloader::getInstance();
-    videoPath = downloader->getContentFullPath(lessonId, url);
-    if (auto loader = Loader::create()) {
-        loader->setName("video_loader");
-        loader->setPosition(kVideoWidth / 2, kVideoHeight / 2);
-        video->addChild(loader);
-    }
-    engine::WeakPtr<engine::VideoPlayer> weak(video.get());
+    engine::WeakPtr<TrainingView> weak(this);
     video->addEventListener([weak](engine::Ref*, engine::VideoPlayer::EventType event) {
-        auto player = weak.lock();
-        if (player && event == engine::VideoPlayer::EventType::PLAYING) {
-            player->removeChildByName("video_loader");
+        auto card = weak.lock();
+        if (!card || !card->video) {
+            return;
+        }
+        if (event == engine::VideoPlayer::EventType::PLAYING) {
+            card->video->removeChildByName(kVideoLoaderName);
+        } else if (event == engine::VideoPlayer::EventType::FAILED) {
+            card->showVideoFailed();
         }
     });
     restartVideo();
     AddTopNode(video);
+}
+
+void TrainingView::showVideoFailed() {
+    video->removeChildByName(kVideoLoaderName);
+    video->removeChildByName(kVideoFailedName);
+    engine::WeakPtr<TrainingView> weak(this);
+    auto block = NodeUtils::createDisconnectLayout(video->getContentSize(),
+                                                   [weak] {
+                                                       if (auto card = weak.lock()) {
+                                                           card->restartVideo();
+                                                       }
+                                                   },
+                                                   true, {0, 0, 0}, {100, 100, 100}, {5, 170, 239});
+    if (block) {
+        block->setName(kVideoFailedName);
+        block->setAnchorPoint({0, 0});
+        block->setPosition(0, 0);
+        video->addChild(block, 1);
+    }
 }
 
 void TrainingView::addClue(const std::string& clue) {
@@ -335,10 +354,24 @@ void TrainingView::restartVideo() {
     if (!video) {
         return;
     }
-    if (!videoPath.empty() && engine::FileSystem::getInstance().isFileExist(videoPath)) {
-        video->setFileName(videoPath);
-    } else {
+    video->removeChildByName(kVideoFailedName);
+    const std::string source =
+        LessonDownloader::getInstance()->getPlayableSource(lessonId, videoUrl);
+    if (source.empty()) {
+        showVideoFailed();
+        return;
+    }
+    if (video->getChildByName(kVideoLoaderName) == nullptr) {
+        if (auto loader = Loader::create()) {
+            loader->setName(kVideoLoaderName);
+            loader->setPosition(kVideoWidth / 2, kVideoHeight / 2);
+            video->addChild(loader);
+        }
+    }
+    if (source == videoUrl) {
         video->setURL(videoUrl);
+    } else {
+        video->setFileName(source);
     }
     video->play();
 }

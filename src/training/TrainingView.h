@@ -59,6 +59,9 @@ public:
                   const std::string& videoAddress);
 
     // --- video (nothing on a card without one) ---
+    // The video plays from its stored copy, else from its http(s) address; any other address
+    // is never opened. One that cannot be played (refused, or failing) shows the no-network
+    // block in its place with a retry.
     bool isVideoPlaying() const;
     void pauseVideo();
     void playVideo();
@@ -124,12 +127,13 @@ protected:
     bool hasError = false;
     engine::RefPtr<engine::VideoPlayer> video;
     std::string videoUrl;
-    std::string videoPath;
     std::string bigText;
     int lessonId = -1;
 
 private:
     void checkSoundEnded();
+    // The no-network block over the video, whose retry sets the source again and plays.
+    void showVideoFailed();
 
     bool doneEventFired = false;
 };

@@ -12,6 +12,7 @@
 #include "ScriptedVideoBackend.h"
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
+#include "engine/base/Log.h"
 #include "engine/storage/FileSystem.h"
 #include "feedback/FeedbackView.h"
 #include "lesson/KnowledgeWordPopup.h"
@@ -31,6 +32,19 @@ std::string catalogFile(const std::string& name) {
         ZINTRA_BINARY_DIR "/content/catalog/" + name);
 }
 
+// A lesson document of the sample course as the server serves it: its media addresses made
+// absolute (the catalogue's are paths on the server).
+std::string servedLesson(int lessonId) {
+    std::string text = catalogFile("lessons/" + std::to_string(lessonId) + ".json");
+    const std::string path = "\"/media/";
+    const std::string served = "\"http://127.0.0.1:1/media/";
+    for (size_t at = text.find(path); at != std::string::npos;
+         at = text.find(path, at + served.size())) {
+        text.replace(at, path.size(), served);
+    }
+    return text;
+}
+
 // The lesson video screen on the sample course's documents, taken from the API client's
 // cache (no server answers), with a video backend the test drives.
 class LessonVideoSceneTest : public ScreenTestEnvironment {
@@ -47,7 +61,7 @@ protected:
         api->requestCourse(
             "class1", [] {}, [] {});
         Document lesson;
-        lesson.Parse(catalogFile("lessons/" + std::to_string(lessonId) + ".json").c_str());
+        lesson.Parse(servedLesson(lessonId).c_str());
         ASSERT_TRUE(lesson.IsObject());
         if (edit) {
             edit(lesson);
@@ -455,6 +469,41 @@ TEST_F(LessonVideoSceneTest, AVideoThatCannotPlayShowsTheNoNetworkBlockWithARetr
     playAt(500);
     EXPECT_FALSE(loaderShown(*screen));
     EXPECT_TRUE(screen->getVideoButton()->isEnabled());
+}
+
+// A lesson document's video address that is not http(s) is never opened: no source reaches
+// the player, the retry block shows with a log line, and its retry does not open it either.
+TEST_F(LessonVideoSceneTest, OnlyHttpAddressesAndStoredCopiesArePlayed) {
+    for (const char* address : {"file:///etc/passwd", "FILE:///dev/urandom", "/dev/urandom",
+                                "../../user_data.json", "ftp://host/v.mp4", "http://"}) {
+        SCOPED_TRACE(address);
+        ApiManager::destroyInstance();
+        useLesson(0, 101, [&](Document& lesson) {
+            setText(lesson, 0, "video_url", address);
+            setText(lesson, 0, "video_url_low", "");
+        });
+        LessonHelper::setCurrentKnowledgeIndex("class1", 101, 0);
+        engine::LogCapture log;
+        LessonVideoScene* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ScriptedVideoBackend* video = ScriptedVideoBackend::latest();
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->sourcesSet(), 0);
+        EXPECT_FALSE(video->isPlaying());
+        EXPECT_TRUE(log.containsFragment("is neither stored nor an http(s) address; not played"));
+        engine::Node* block = screen->getVideoFailedLayout();
+        ASSERT_NE(block, nullptr);
+        EXPECT_FALSE(loaderShown(*screen));
+        auto* retry = block->findDescendant([](const engine::Node& node) {
+            return dynamic_cast<const engine::Button*>(&node) != nullptr;
+        });
+        ASSERT_NE(retry, nullptr);
+        engine().tap(centreOf(*retry));
+        engine().advanceFrames(1);
+        EXPECT_EQ(video->sourcesSet(), 0);
+        EXPECT_NE(screen->getVideoFailedLayout(), nullptr);
+        EXPECT_NE(screen->getMainButton(), nullptr);
+    }
 }
 
 TEST_F(LessonVideoSceneTest, MainButtonLeadsToTrainingsOrTheNextKnowledgeAndGradesNothing) {

@@ -8,6 +8,7 @@
 #include "ShellTestEnvironment.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
+#include "engine/base/Log.h"
 #include "engine/text/Label.h"
 #include "media/AudioPlayer.h"
 #include "media/LessonDownloader.h"
@@ -222,6 +223,52 @@ TEST_F(TrainingCardTest, TappingThePictureOpensItLarge) {
     ASSERT_TRUE(tall->getPicture());
     EXPECT_NEAR(tall->getContent()->getContentSize().height, 0.7f * screen.height, 0.5f);
     EXPECT_LE(tall->getContent()->getContentSize().width, screen.width - 100);
+}
+
+// A card's video plays its stored copy, else its http(s) address; anything else is never
+// opened and shows the no-network block, whose retry looks again.
+TEST_F(TrainingCardTest, CardVideoPlaysOnlyHttpAddressesAndStoredCopies) {
+    struct Case {
+        const char* address;
+        bool stored;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"file:///etc/passwd", false, false},
+        {"/dev/urandom", false, false},
+        {"ftp://host/v.mp4", false, false},
+        {"http://127.0.0.1:1/media/video/v.mp4", false, true},
+        {"http://127.0.0.1:1/media/video/w.mp4", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto card = PlainCard::create();
+        show(card);
+        if (c.stored) {
+            LessonDownloader::getInstance()->saveContent(card->getLessonId(), c.address, "v");
+        }
+        engine::LogCapture log;
+        card->addVideo(c.address);
+        engine::VideoPlayer* video = card->getVideo();
+        ASSERT_NE(video, nullptr);
+        const std::string stored =
+            LessonDownloader::getInstance()->getContentFullPath(card->getLessonId(), c.address);
+        EXPECT_EQ(video->getSource(), !c.plays ? "" : c.stored ? stored : c.address);
+        EXPECT_EQ(video->getChildByName("video_failed") != nullptr, !c.plays);
+        EXPECT_EQ(video->getChildByName("video_loader") != nullptr, c.plays);
+        EXPECT_EQ(log.containsFragment("neither stored nor an http(s) address"), !c.plays);
+        if (!c.plays) {
+            auto* retry =
+                video->getChildByName("video_failed")->findDescendant([](const engine::Node& n) {
+                    return dynamic_cast<const engine::Button*>(&n);
+                });
+            ASSERT_NE(retry, nullptr);
+            engine().tap(centreOf(*retry));
+            EXPECT_EQ(video->getSource(), "");
+            EXPECT_NE(video->getChildByName("video_failed"), nullptr);
+        }
+        card->removeFromParent();
+    }
 }
 
 Zintra assembly(std::vector<std::string> words) {
