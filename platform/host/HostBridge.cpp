@@ -14,6 +14,8 @@ void HostCallbacks::alertDidDismiss(const std::string& id, int button) {
     NativeAlertRegistry::getInstance().alertDidDismiss(id, button);
 }
 
+void HostCallbacks::errorPlayEvent(PlayerHandle) {}
+
 HostBridge::HostBridge() : slot_(std::make_shared<Slot>()) {}
 
 HostBridge::~HostBridge() = default;

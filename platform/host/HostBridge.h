@@ -53,6 +53,10 @@ public:
     // The host's audio player `handle` reached the end of its sound. Never sent after
     // `HostBridge::dealloc(handle)`; the core still checks that the handle is a live player.
     virtual void endPlayEvent(PlayerHandle handle) = 0;
+    // The host's audio player `handle` cannot play its file (unreadable, cut short, not a
+    // sound); no `endPlayEvent` follows for it. Never sent after `dealloc(handle)`. The
+    // default does nothing.
+    virtual void errorPlayEvent(PlayerHandle handle);
 };
 
 // The calls the core makes into the host. One bridge is installed for the process
@@ -117,7 +121,8 @@ public:
 
     // --- Audio player, one per handle ---
     // Prepares a player for the file at `path` (a full path); replaces any player the handle
-    // had. A file that cannot be played logs an error; the handle stays valid for `dealloc`.
+    // had. A file that cannot be played logs an error and is reported by `errorPlayEvent`;
+    // the handle stays valid for `dealloc`.
     virtual void createWithFile(PlayerHandle handle, const std::string& path) = 0;
     virtual void setRate(PlayerHandle handle, float rate) = 0;
     // Position in milliseconds applied when playback starts (or at once while playing).

@@ -85,3 +85,7 @@ void AppHostCallbacks::socialError() {
 void AppHostCallbacks::endPlayEvent(host::PlayerHandle handle) {
     AudioPlayer::endPlayEvent(handle);
 }
+
+void AppHostCallbacks::errorPlayEvent(host::PlayerHandle handle) {
+    AudioPlayer::errorPlayEvent(handle);
+}

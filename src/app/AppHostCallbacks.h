@@ -30,6 +30,7 @@ public:
     void gpLoginSuccessfull(const std::string& code) override;
     void gpLoginError() override;
     void endPlayEvent(host::PlayerHandle handle) override;
+    void errorPlayEvent(host::PlayerHandle handle) override;
 
 private:
     void socialSuccess(int network, const std::string& token, const std::string& userId,

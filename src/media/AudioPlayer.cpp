@@ -81,6 +81,12 @@ void AudioPlayer::endPlayEvent(int64_t handle) {
     }
 }
 
+void AudioPlayer::errorPlayEvent(int64_t handle) {
+    if (AudioPlayer* player = findPlayer(handle)) {
+        player->playEvent(Failed);
+    }
+}
+
 void AudioPlayer::playFile(const std::string& path) {
     if (path.empty()) {
         return;
@@ -99,6 +105,18 @@ void AudioPlayer::play() {
 }
 
 void AudioPlayer::playEvent(int event) {
+    if (event == Failed) {
+        const std::function<void()> failed = std::move(onFailed);
+        onFailed = nullptr;
+        const bool selfFreeing = autorelease;
+        if (selfFreeing) {
+            release(true);  // it will never play: a looping one too
+        }
+        if (failed) {
+            failed();  // may start another sound
+        }
+        return;
+    }
     if (event == Ended && autorelease && !loop) {
         release(true);
     }

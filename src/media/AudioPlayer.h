@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ class Node;
 // `release` always tells the host to free its player first.
 class AudioPlayer {
 public:
-    enum PlayEvent { Ended = 2 };
+    // Ended: playback reached the end. Failed: the host cannot play the file; the player
+    // then counts as ended (a self-freeing one frees itself, looping or not), and `onFailed`
+    // runs last.
+    enum PlayEvent { Ended = 2, Failed = 3 };
 
     // Frees the self-freeing players of `parent`, then registers a new player for it.
     static AudioPlayer* create(engine::Node* parent);
@@ -33,6 +37,8 @@ public:
     static bool isPlayerExist(int64_t handle);
     // The host's end-of-playback callback: plays `Ended` on the player if it is still alive.
     static void endPlayEvent(int64_t handle);
+    // The host's report that the player cannot play: plays `Failed` on it if it is alive.
+    static void errorPlayEvent(int64_t handle);
     static const std::vector<AudioPlayer*>& registeredPlayers() { return players; }
 
     // Resolves `path` through the file-system wrapper's search paths, prepares the host's
@@ -50,6 +56,8 @@ public:
     bool autorelease = false;
     float speed = 1.0f;
     float startTime = 0.0f;  // seconds
+    // Run once when the host cannot play the file (after a self-freeing player freed itself).
+    std::function<void()> onFailed;
 
 private:
     explicit AudioPlayer(engine::Node* owner) : parent(owner), handle_(++lastHandle) {}

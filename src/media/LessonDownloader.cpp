@@ -150,6 +150,11 @@ void LessonDownloader::saveContent(int lessonId, const std::string& url,
     files.writeDataToFile(data, path);
 }
 
+void LessonDownloader::removeContent(int lessonId, const std::string& url) {
+    engine::FileSystem::getInstance().removeFile(lessonFolder(lessonId) + "/" +
+                                                 getHashedFilename(url));
+}
+
 void LessonDownloader::removeCache(int lessonId) {
     engine::FileSystem::getInstance().removeDirectory(lessonFolder(lessonId));
 }

@@ -32,6 +32,8 @@ public:
     // Stores content fetched elsewhere as the file of `url`, replacing an older one.
     void saveContent(int lessonId, const std::string& url, const std::string& text);
     void saveContent(int lessonId, const std::string& url, const std::vector<uint8_t>& data);
+    // Removes the stored file of `url` (a damaged copy), so that the next use fetches it again.
+    void removeContent(int lessonId, const std::string& url);
     // Removes the lesson's folder with everything in it.
     void removeCache(int lessonId);
 

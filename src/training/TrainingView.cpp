@@ -6,6 +6,8 @@
 #include "api/ZintraStringUtils.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
+#include "engine/app/Application.h"
+#include "engine/base/Log.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/widgets/ScrollView.h"
@@ -35,7 +37,15 @@ constexpr float kTextScrollHeight = 400;
 constexpr float kVideoWidth = 888.89f;
 constexpr float kVideoHeight = 500;
 const char* const kSoundCheckKey = "tmp_schedule_key";
+const char* const kSoundLimitKey = "answer_sound_limit";
 const char* const kVideoLoaderName = "video_loader";
+const char* const kZoomSquareName = "zoom_square";
+const char* const kZoomIconName = "zoom_icon";
+const char* const kPictureFailedName = "picture_failed";
+// The no-network block that stands for a picture that cannot be had: wide enough for its
+// message, and high enough for its title above the middle and its retry below.
+constexpr float kMissingPictureShare = 0.65f;
+constexpr float kMissingPictureHeight = 660;
 const char* const kVideoFailedName = "video_failed";
 const char* const kFirstSlotKey = "activate_first_answer";
 const engine::Color4B kTextColour{50, 50, 50, 255};
@@ -222,35 +232,79 @@ void TrainingView::addImage(const std::string& url) {
 }
 
 TrainingView::ImageNodes TrainingView::createImage(const std::string& url) {
-    const std::string path = ImageHelper::downloadImageSync(lessonId, url);
-    auto button = path.empty() ? engine::Button::create() : engine::Button::create(path);
-    if (!button) {
-        button = engine::Button::create();
-    }
+    auto button = engine::Button::create();
     button->setTag(kImageTag);
-    button->setName(path);
     button->setPressedActionEnabled(false);
-    const float height = ScreenConfig::isTablet() ? 350 : 260;
-    const engine::Size natural = button->getContentSize();
-    if (natural.height > 0) {
-        button->setScale(height / natural.height);
-    }
-    const engine::Size size = natural.height > 0 ? scaledSize(*button) : engine::Size{0, height};
-    auto holder = engine::Node::create();
-    holder->setContentSize(size);
     button->setAnchorPoint({0, 0});
+    auto holder = engine::Node::create();
     holder->addChild(button);
+    listenForTouchEnd(button.get());
+    loadPicture(*holder, *button, url);
+    return {holder, button};
+}
+
+void TrainingView::loadPicture(engine::Node& holder, engine::Button& button,
+                               const std::string& url) {
+    std::string path = ImageHelper::downloadImageSync(lessonId, url);
+    if (!path.empty()) {
+        button.loadTextureNormal(path);
+        if (button.getContentSize().height <= 0) {
+            engine::logf("picture %s does not decode; its stored copy is removed",
+                         engine::redactUrl(url).c_str());
+            LessonDownloader::getInstance()->removeContent(lessonId, url);
+            path.clear();
+        }
+    }
+    button.setName(path);
+    for (const char* name : {kZoomSquareName, kZoomIconName, kPictureFailedName}) {
+        holder.removeChildByName(name);
+    }
+    const float height = ScreenConfig::isTablet() ? 350 : 260;
+    if (path.empty()) {
+        // The no-network block in the picture's place; its retry fetches the picture again.
+        const engine::Size size{kMissingPictureShare * ScreenConfig::getScreenSize().width,
+                                kMissingPictureHeight};
+        holder.setContentSize(size);
+        engine::WeakPtr<TrainingView> weak(this);
+        engine::WeakPtr<engine::Node> weakHolder(&holder);
+        engine::WeakPtr<engine::Button> weakButton(&button);
+        auto block = NodeUtils::createDisconnectLayout(
+            size,
+            [weak, weakHolder, weakButton, url] {
+                auto card = weak.lock();
+                auto shown = weakHolder.lock();
+                auto picture = weakButton.lock();
+                if (!card || !shown || !picture) {
+                    return;
+                }
+                card->loadPicture(*shown, *picture, url);
+                if (auto* row = dynamic_cast<TrainingNode*>(shown->getParent())) {
+                    row->updatePositionsAndSize();
+                }
+                card->updatePositionsAndSize();
+            },
+            true, {0, 0, 0}, {100, 100, 100}, {5, 170, 239});
+        if (block) {
+            block->setName(kPictureFailedName);
+            block->setAnchorPoint({0, 0});
+            holder.addChild(block, 1);
+        }
+        return;
+    }
+    button.setScale(height / button.getContentSize().height);
+    const engine::Size size = scaledSize(button);
+    holder.setContentSize(size);
     // The zoom mark in the lower right corner.
     auto square = engine::LayerColor::create({10, 10, 10, 80}, 100, 100);
+    square->setName(kZoomSquareName);
     square->setPosition(size.width - 100, 0);
-    holder->addChild(square);
+    holder.addChild(square);
     if (auto zoom = engine::Sprite::create("res/zoom_icon.png")) {
+        zoom->setName(kZoomIconName);
         zoom->setScale(85 / zoom->getContentSize().height);
         zoom->setPosition(size.width - 50, 50);
-        holder->addChild(zoom);
+        holder.addChild(zoom);
     }
-    listenForTouchEnd(button.get());
-    return {holder, button};
 }
 
 void TrainingView::addVideo(const std::string& url) {
@@ -399,11 +453,22 @@ void TrainingView::touchBackEvent(engine::Button* sender) {
             }
             break;
         case kSoundTag:
-            AudioHelper::playSound(lessonId, sender->getName(), [] {});
+            playTaskSound(sender->getName());
             break;
         default:
             break;
     }
+}
+
+void TrainingView::playTaskSound(const std::string& url) {
+    AudioHelper::playSound(
+        lessonId, url, [] {},
+        [] {
+            engine::Application::getInstance().showMessageBox(
+                "Не удалось воспроизвести звук. Проверьте подключение к интернету и нажмите на "
+                "кнопку ещё раз.",
+                "");
+        });
 }
 
 // --- outcome ---
@@ -416,10 +481,24 @@ void TrainingView::trainingDone(const std::string& sound) {
     if (observer != nullptr) {
         observer->trainingDone(!hasError);
     }
-    // One hold on the card for the sound's callback, shared by every copy of it, so that the
-    // callback can tell whether anyone else still holds the card.
+    // A sound that never reports its end (a host that hangs on it) does not hold the screen:
+    // after this long the card goes on as if it had ended.
+    scheduleOnce(
+        [this](float) {
+            if (!doneEventFired) {
+                engine::logf("the answer's sound has not ended after %.0f s; going on",
+                             static_cast<double>(kSoundWaitLimit));
+                unschedule(kSoundCheckKey);
+                fireTrainingDoneEvent();
+            }
+        },
+        kSoundWaitLimit, kSoundLimitKey);
+    // One hold on the card for the sound's callbacks, shared by every copy of them, so that
+    // the first can tell whether anyone else still holds the card. A sound that cannot be had
+    // (not fetched, not stored, not playable) counts as ended: no player is left, so the next
+    // check goes on.
     auto hold = std::make_shared<engine::RefPtr<TrainingView>>(this);
-    AudioHelper::playSound(lessonId, sound, [hold] {
+    auto waitForTheEnd = [hold] {
         engine::RefPtr<TrainingView> card = std::move(*hold);
         if (!card) {
             return;
@@ -430,7 +509,8 @@ void TrainingView::trainingDone(const std::string& sound) {
         }
         card->schedule([raw = card.get()](float) { raw->checkSoundEnded(); }, kSoundCheckInterval,
                        kSoundCheckKey);
-    });
+    };
+    AudioHelper::playSound(lessonId, sound, waitForTheEnd, waitForTheEnd);
 }
 
 void TrainingView::checkSoundEnded() {
@@ -438,6 +518,7 @@ void TrainingView::checkSoundEnded() {
         return;
     }
     unschedule(kSoundCheckKey);
+    unschedule(kSoundLimitKey);
     fireTrainingDoneEvent();
 }
 

@@ -24,14 +24,17 @@ class ZintraAnswerSprite;
 //
 // Completion: `trainingDone(sound)` tells the observer `trainingDone` at once, plays `sound`,
 // and once the sound has played to its end (no audio player left) `trainingDoneAfterAutoreplay`
-// — exactly once per card. A card the screen has dropped before its sound started stops all
-// sounds instead.
+// — exactly once per card. A sound that cannot be fetched, stored or played counts as ended at
+// once, and one that has not ended after `kSoundWaitLimit` seconds is not waited for longer.
+// A card the screen has dropped before its sound started stops all sounds instead.
 class TrainingView : public engine::Layout {
 public:
     // Seconds after the card starts before its first answer slot becomes active.
     static constexpr float kFirstSlotDelay = 0.5f;
     // Interval of the end-of-sound check.
     static constexpr float kSoundCheckInterval = 1.0f / 30;
+    // The longest wait for the answer's sound (fetch and playback) before the card goes on.
+    static constexpr float kSoundWaitLimit = 20;
     static constexpr int kImageTag = 33;
     static constexpr int kVideoTag = 100;
     static constexpr int kSoundTag = 101;
@@ -107,6 +110,8 @@ protected:
         engine::RefPtr<engine::Node> holder;
         engine::RefPtr<engine::Button> button;
     };
+    // A picture that cannot be fetched, stored or decoded (a damaged stored copy is deleted)
+    // shows the no-network block in its place, whose retry fetches it again.
     ImageNodes createImage(const std::string& url);
     // A speaker button carrying `url` (its name) with `tag`; its touch ends in touchBackEvent.
     engine::RefPtr<engine::Button> createSoundButton(const std::string& url, int tag);
@@ -114,6 +119,10 @@ protected:
     static engine::RefPtr<engine::Node> limitHeight(const engine::RefPtr<engine::Node>& node,
                                                     float limit, float height);
 
+    // Plays a sound of the task the learner asked for (a speaker). One that cannot be fetched
+    // or played says so in a message box; the speaker is its retry (a damaged stored copy is
+    // deleted, so that the next press fetches it again).
+    void playTaskSound(const std::string& url);
     // The first slot becomes active; nothing without slots.
     virtual void activateFirstZintraAnswer();
 
@@ -134,6 +143,8 @@ private:
     void checkSoundEnded();
     // The no-network block over the video, whose retry sets the source again and plays.
     void showVideoFailed();
+    // The picture of `url` into `button`, and `holder` laid out around it (see createImage).
+    void loadPicture(engine::Node& holder, engine::Button& button, const std::string& url);
 
     bool doneEventFired = false;
 };

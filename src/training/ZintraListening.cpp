@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "media/AudioHelper.h"
-
 namespace {
 
 constexpr float kNextWidth = 330;
@@ -92,7 +90,7 @@ void ZintraListening::addAnswer(const std::string& word) {
 void ZintraListening::touchBackEvent(engine::Button* sender) {
     switch (sender->getTag()) {
         case kPhraseSoundTag:
-            AudioHelper::playSound(lessonId, sender->getName(), [] {});
+            playTaskSound(sender->getName());
             break;
         case kNextTag:
             if (isDone) {

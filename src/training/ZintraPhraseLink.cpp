@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/ScreenConfig.h"
-#include "media/AudioHelper.h"
 #include "training/SoundButton.h"
 #include "ui/ZintraLabel.h"
 
@@ -125,7 +124,7 @@ void ZintraPhraseLink::touchBackEvent(engine::Button* sender) {
         activateAnswer(slot);
     }
     if (auto* speaker = dynamic_cast<SoundButton*>(sender)) {
-        AudioHelper::playSound(lessonId, speaker->url, [] {});
+        playTaskSound(speaker->url);
         return;
     }
     TrainingView::touchBackEvent(sender);

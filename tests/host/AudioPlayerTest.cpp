@@ -121,14 +121,22 @@ TEST_F(AudioPlayerTest, NoEndEventFollowsDealloc) {
     EXPECT_EQ(engine::MediaPipeline::livePipelines(), pipelines);
 }
 
-// A sound that cannot be played: an error line, no end event, and the player can be released.
-TEST_F(AudioPlayerTest, BadSourcesLogAnErrorAndNeverEnd) {
+// A sound that cannot be played: an error line, its error event and no end event, and the
+// player can be released.
+TEST_F(AudioPlayerTest, BadSourcesLogAnErrorReportItAndNeverEnd) {
     const std::string notMedia = dir_.file("noise.mp3");
     FILE* file = std::fopen(notMedia.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("<html>not a sound</html>\n", file);
     std::fclose(file);
-    const std::string cases[] = {dir_.file("missing.mp3"), notMedia, "http://127.0.0.1:1/word.mp3"};
+    // A sound of the sample course cut to half its size, as a truncated transfer stores it.
+    const std::string whole = engine::FileSystem::getInstance().getStringFromFile(
+        ZINTRA_BINARY_DIR "/content/media/sound/this_is_my_father.m4a");
+    ASSERT_GT(whole.size(), 100u);
+    const std::string half = dir_.file("half.m4a");
+    engine::FileSystem::getInstance().writeStringToFile(whole.substr(0, whole.size() / 2), half);
+    const std::string cases[] = {dir_.file("missing.mp3"), notMedia, half,
+                                 "http://127.0.0.1:1/word.mp3"};
     PlayerHandle handle = 40;
     for (const std::string& source : cases) {
         SCOPED_TRACE(source);
@@ -140,8 +148,13 @@ TEST_F(AudioPlayerTest, BadSourcesLogAnErrorAndNeverEnd) {
         host_->play(handle);
         EXPECT_TRUE(testing_support::runMainThreadUntil(
             [&] { return log.containsFragment("audio: cannot play " + source + ": "); }));
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !core_.received.empty(); }));
         host_testing::advanceEngine(1.0);
+        engine::runPendingMainThreadTasks();
         EXPECT_TRUE(pipeline(handle).hasFailed());
+        EXPECT_EQ(core_.received,
+                  std::vector<std::string>{"errorPlayEvent(" + std::to_string(handle) + ")"});
+        core_.received.clear();
         host_->dealloc(handle);
         engine::runPendingMainThreadTasks();
     }

@@ -67,6 +67,10 @@ void RecordingCallbacks::alertDidDismiss(const std::string& id, int button) {
     HostCallbacks::alertDidDismiss(id, button);
 }
 
+void RecordingCallbacks::errorPlayEvent(host::PlayerHandle handle) {
+    add("errorPlayEvent(" + std::to_string(handle) + ")");
+}
+
 void RecordingCallbacks::endPlayEvent(host::PlayerHandle handle) {
     add("endPlayEvent(" + std::to_string(handle) + ")");
 }

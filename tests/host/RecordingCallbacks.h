@@ -28,6 +28,7 @@ public:
     void gpLoginError() override;
     void alertDidDismiss(const std::string& id, int button) override;
     void endPlayEvent(host::PlayerHandle handle) override;
+    void errorPlayEvent(host::PlayerHandle handle) override;
 
     size_t count(const std::string& line) const;
 

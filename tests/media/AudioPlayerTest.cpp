@@ -7,10 +7,13 @@
 #include "DownloadTestSupport.h"
 #include "FakeMediaServer.h"
 #include "RecordingCallbacks.h"
+#include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
 #include "host/scripted/ScriptedHost.h"
 #include "media/AudioHelper.h"
 #include "media/LessonDownloader.h"
+#include "support/ServerProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ struct PlaybackCallbacks : host_testing::RecordingCallbacks {
     void endPlayEvent(host::PlayerHandle handle) override {
         RecordingCallbacks::endPlayEvent(handle);
         AudioPlayer::endPlayEvent(handle);
+    }
+    void errorPlayEvent(host::PlayerHandle handle) override {
+        RecordingCallbacks::errorPlayEvent(handle);
+        AudioPlayer::errorPlayEvent(handle);
     }
 };
 
@@ -174,6 +181,120 @@ TEST_F(AudioPlayerTest, PlaySoundFetchesStoresAndPlaysButIgnoresAFailedFetch) {
     EXPECT_FALSE(pageDone);
     EXPECT_EQ(cache->getContentFullPath(9, server.url("/page.m4a")), "");
     EXPECT_TRUE(scripted.callsNamed("createWithFile").empty());
+}
+
+// Every way a sound cannot be had ends in its failure path, once, with a log line; a stored
+// copy the host cannot play is deleted, so that the next try fetches it again.
+TEST_F(AudioPlayerTest, PlaySoundSaysWhenTheSoundCannotBeHad) {
+    FakeMediaServer server;
+    server.addFile("/page.m4a", bytes(300), FakeMediaServer::Behaviour::HtmlPage);
+    server.addFile("/cut.m4a", bytes(900), FakeMediaServer::Behaviour::DropHalfway);
+    server.addFile("/full.m4a", bytes(900));
+    auto* cache = LessonDownloader::getInstance();
+    // Lesson 8's folder cannot be made (a file is in its way): nothing can be stored there.
+    engine::FileSystem::getInstance().writeStringToFile("x", dir.path() + "lessons_content/8");
+    struct Case {
+        const char* name;
+        int lessonId;
+        std::string url;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"not found", 9, server.url("/missing.m4a"), "could not be fetched"},
+        {"no server", 9, "http://127.0.0.1:1/word.m4a", "could not be fetched"},
+        {"cut off", 9, server.url("/cut.m4a"), "could not be fetched"},
+        {"an HTML page", 9, server.url("/page.m4a"), "answered with an HTML page; not stored"},
+        {"full disk", 8, server.url("/full.m4a"), "cannot be stored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        int done = 0;
+        int failed = 0;
+        AudioHelper::playSound(
+            c.lessonId, c.url, [&] { ++done; }, [&] { ++failed; });
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return failed > 0; }));
+        engine::runPendingMainThreadTasks();
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(done, 0);
+        EXPECT_TRUE(log.containsFragment(c.log));
+        EXPECT_EQ(cache->getContentFullPath(c.lessonId, c.url), "");
+        EXPECT_TRUE(scripted.callsNamed("createWithFile").empty());
+    }
+
+    // Stored, but the host cannot play it: started, then failed, and the copy is gone.
+    const std::string url = server.url("/damaged.m4a");
+    cache->saveContent(9, url, std::string("half a sound"));
+    int done = 0;
+    int failed = 0;
+    AudioHelper::playSound(
+        9, url, [&] { ++done; }, [&] { ++failed; });
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(scripted.livePlayers().size(), 1u);
+    scripted.failPlayback(*scripted.livePlayers().begin());
+    engine::runPendingMainThreadTasks();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(cache->getContentFullPath(9, url), "");
+    EXPECT_TRUE(AudioPlayer::registeredPlayers().empty());
+    EXPECT_TRUE(scripted.livePlayers().empty());
+}
+
+// Against the reference server's media faults: a body cut to half is stored, fails to play
+// and is deleted; connections dropped mid-body end each try in one of its two paths.
+TEST_F(AudioPlayerTest, PlaySoundUnderTheServersMediaFaultsAlwaysEnds) {
+    const std::string path = "/media/sound/this_is_my_father.m4a";
+    const std::string whole =
+        engine::FileSystem::getInstance().getStringFromFile(ZINTRA_BINARY_DIR "/content" + path);
+    ASSERT_FALSE(whole.empty());
+    auto* cache = LessonDownloader::getInstance();
+    {
+        testing_support::TempDir serverDir;
+        testing_support::ServerProcess server(serverDir.path(), {"--faults", "media:truncate=1"});
+        ASSERT_TRUE(server.ok()) << server.error();
+        const std::string url = server.url() + path;
+        int done = 0;
+        int failed = 0;
+        AudioHelper::playSound(
+            9, url, [&] { ++done; }, [&] { ++failed; });
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return done > 0; }));
+        EXPECT_EQ(engine::FileSystem::getInstance()
+                      .getDataFromFile(cache->getContentFullPath(9, url))
+                      .size(),
+                  whole.size() / 2);
+        ASSERT_EQ(scripted.livePlayers().size(), 1u);
+        scripted.failPlayback(*scripted.livePlayers().begin());  // as the host reports it
+        engine::runPendingMainThreadTasks();
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(cache->getContentFullPath(9, url), "");
+    }
+    testing_support::TempDir serverDir;
+    testing_support::ServerProcess server(serverDir.path(),
+                                          {"--faults", "media:norange=1,drop=0.5", "--seed", "3"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string url = server.url() + path;
+    int ends = 0;
+    int failures = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int done = 0;
+        int failed = 0;
+        AudioHelper::playSound(
+            9, url, [&] { ++done; }, [&] { ++failed; });
+        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return done + failed > 0; }));
+        EXPECT_EQ(done + failed, 1);
+        ++ends;
+        failures += failed;
+        if (done > 0) {
+            EXPECT_EQ(engine::FileSystem::getInstance()
+                          .getDataFromFile(cache->getContentFullPath(9, url))
+                          .size(),
+                      whole.size());
+            cache->removeContent(9, url);
+        }
+        AudioPlayer::releaseAll();
+    }
+    EXPECT_EQ(ends, 8);
+    EXPECT_GT(failures, 0);
+    EXPECT_LT(failures, 8);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "ShellTestEnvironment.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
+#include "engine/app/Application.h"
 #include "engine/base/Log.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/text/Label.h"
 #include "media/AudioPlayer.h"
 #include "media/LessonDownloader.h"
@@ -180,6 +182,123 @@ TEST_F(TrainingCardTest, ScreenMovesOnOnlyAfterTheAnswerSoundEnded) {
     AudioPlayer::endPlayEvent(*scripted.livePlayers().begin());  // the host's end of playback
     engine().advanceSeconds(0.1);
     EXPECT_EQ(observer.after, std::vector<bool>{true});
+}
+
+// An answer sound that cannot be had never holds the screen: it goes on as if the sound had
+// ended — at once when the sound cannot be fetched or played (a damaged stored copy is
+// deleted), after the wait limit when the host never reports an end.
+TEST_F(TrainingCardTest, ScreenMovesOnWhenTheAnswerSoundCannotBePlayed) {
+    struct Case {
+        const char* name;
+        bool stored;
+        bool hostFails;  // else the host never reports anything
+        float goesOnAfter;
+    };
+    const Case cases[] = {
+        {"not stored, no server", false, false, 0.1f},
+        {"stored, damaged", true, true, 0.1f},
+        {"stored, never ends", true, false, TrainingView::kSoundWaitLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        observer = RecordingObserver();
+        const std::string url = "http://127.0.0.1:1/media/sound/answer.m4a";
+        auto card = PlainCard::create();
+        auto* cache = LessonDownloader::getInstance();
+        if (c.stored) {
+            cache->saveContent(card->getLessonId(), url, std::string("half a sound"));
+        }
+        show(card);
+        engine::LogCapture log;
+        card->trainingDone(url);
+        EXPECT_EQ(observer.done.size(), 1u);
+        if (c.hostFails) {
+            ASSERT_EQ(scripted.livePlayers().size(), 1u);
+            AudioPlayer::errorPlayEvent(*scripted.livePlayers().begin());
+        } else if (!c.stored) {
+            ASSERT_TRUE(testing_support::runMainThreadUntil(
+                [&] { return log.containsFragment("could not be fetched"); }));
+        }
+        engine().advanceSeconds(c.goesOnAfter - 0.05f);
+        EXPECT_EQ(observer.after.empty(), c.goesOnAfter >= 1);
+        engine().advanceSeconds(0.1);
+        EXPECT_EQ(observer.after, std::vector<bool>{true});
+        EXPECT_EQ(log.containsFragment("the answer's sound has not ended"), c.goesOnAfter >= 1);
+        EXPECT_EQ(cache->getContentFullPath(card->getLessonId(), url).empty(),
+                  !c.stored || c.hostFails);
+        AudioPlayer::releaseAll();
+        card->removeFromParent();
+    }
+}
+
+// A speaker whose sound cannot be fetched or played says so; pressed again it tries again
+// (the damaged stored copy is gone, so the sound is fetched anew).
+TEST_F(TrainingCardTest, ASpeakerWhoseSoundCannotBeHadSaysSo) {
+    std::vector<std::string> boxes;
+    engine::Application::getInstance().setMessageBoxHandler(
+        [&](const std::string& text, const std::string&) { boxes.push_back(text); });
+    const std::string url = "http://127.0.0.1:1/media/sound/task.m4a";
+    auto card = PlainCard::create();
+    show(card);
+    card->addSound(url);
+    auto* speaker = card->findDescendant(
+        [](const engine::Node& n) { return n.getTag() == TrainingView::kSoundTag; });
+    ASSERT_NE(speaker, nullptr);
+    auto* cache = LessonDownloader::getInstance();
+    cache->saveContent(card->getLessonId(), url, std::string("half a sound"));
+    engine().tap(centreOf(*speaker));
+    ASSERT_EQ(scripted.livePlayers().size(), 1u);
+    AudioPlayer::errorPlayEvent(*scripted.livePlayers().begin());
+    EXPECT_EQ(cache->getContentFullPath(card->getLessonId(), url), "");
+    engine().tap(centreOf(*speaker));  // fetched again: no server
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return boxes.size() == 2; }));
+    for (const std::string& box : boxes) {
+        EXPECT_EQ(box,
+                  "Не удалось воспроизвести звук. Проверьте подключение к интернету и нажмите на "
+                  "кнопку ещё раз.");
+    }
+    engine::Application::getInstance().setMessageBoxHandler(nullptr);
+}
+
+// A picture that cannot be had shows the no-network block in its place; its retry fetches the
+// picture again. A stored copy that does not decode is deleted first.
+TEST_F(TrainingCardTest, APictureThatCannotBeHadShowsTheRetryBlock) {
+    const std::string picture = engine::FileSystem::getInstance().getStringFromFile(
+        ZINTRA_BINARY_DIR "/resources/assets/board.png");
+    ASSERT_FALSE(picture.empty());
+    auto* cache = LessonDownloader::getInstance();
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "stored, damaged" : "not stored, no server");
+        const std::string url =
+            std::string("http://127.0.0.1:1/media/pic/") + (damaged ? "dog" : "cat") + ".png";
+        auto card = PlainCard::create();
+        show(card);
+        if (damaged) {
+            cache->saveContent(card->getLessonId(), url, picture.substr(0, 40));
+        }
+        card->addImage(url);
+        auto* button = card->findDescendant(
+            [](const engine::Node& n) { return n.getTag() == TrainingView::kImageTag; });
+        ASSERT_NE(button, nullptr);
+        engine::Node* holder = button->getParent();
+        engine::Node* block = holder->getChildByName("picture_failed");
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(findText(*block, "Нет сети"), nullptr);
+        EXPECT_EQ(cache->getContentFullPath(card->getLessonId(), url), "");
+        EXPECT_GT(holder->getContentSize().width, 0);
+
+        // The picture has come meanwhile: the retry shows it.
+        cache->saveContent(card->getLessonId(), url, picture);
+        auto* retry = block->findDescendant(
+            [](const engine::Node& n) { return dynamic_cast<const engine::Button*>(&n); });
+        ASSERT_NE(retry, nullptr);
+        engine().tap(centreOf(*retry));
+        EXPECT_EQ(holder->getChildByName("picture_failed"), nullptr);
+        EXPECT_EQ(button->getName(), cache->getContentFullPath(card->getLessonId(), url));
+        EXPECT_NEAR(holder->getContentSize().height, ScreenConfig::isTablet() ? 350 : 260, 0.5);
+        cache->removeContent(card->getLessonId(), url);
+        card->removeFromParent();
+    }
 }
 
 TEST_F(TrainingCardTest, CardDroppedBeforeItsSoundStartsStopsTheSound) {

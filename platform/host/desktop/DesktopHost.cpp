@@ -63,11 +63,17 @@ DesktopHost::DesktopHost(Options options)
                        deliver([](HostCallbacks& core) { core.disconnectEvent(); });
                    }
                }),
-      audio_([this](PlayerHandle handle) {
-          if (HostCallbacks* core = getCallbacks()) {
-              core->endPlayEvent(handle);
-          }
-      }) {}
+      audio_(
+          [this](PlayerHandle handle) {
+              if (HostCallbacks* core = getCallbacks()) {
+                  core->endPlayEvent(handle);
+              }
+          },
+          [this](PlayerHandle handle) {
+              if (HostCallbacks* core = getCallbacks()) {
+                  core->errorPlayEvent(handle);
+              }
+          }) {}
 
 DesktopHost::~DesktopHost() = default;
 

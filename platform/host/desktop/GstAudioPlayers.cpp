@@ -14,7 +14,12 @@ void GstAudioPlayers::createWithFile(PlayerHandle handle, const std::string& pat
                                      ended_(handle);
                                  }
                              },
-                         .failed = nullptr});
+                         .failed =
+                             [this, handle] {
+                                 if (failed_) {
+                                     failed_(handle);
+                                 }
+                             }});
     player->open(path);
     players_[handle] = std::move(player);
 }

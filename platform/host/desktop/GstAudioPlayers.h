@@ -14,13 +14,15 @@ namespace host {
 // (silent and on the engine clock when headless). Main thread.
 //
 // Calls for a handle without a player are ignored. `ended` is called, in a main-thread task
-// of the pipeline, when a non-looping player reaches its end; `dealloc` destroys the pipeline
-// and with it every report still on its way, so no end follows a dealloc.
+// of the pipeline, when a non-looping player reaches its end, and `failed` when its file
+// cannot be played (once); `dealloc` destroys the pipeline and with it every report still on
+// its way, so neither follows a dealloc.
 class GstAudioPlayers {
 public:
-    using Ended = std::function<void(PlayerHandle)>;
+    using Report = std::function<void(PlayerHandle)>;
 
-    explicit GstAudioPlayers(Ended ended) : ended_(std::move(ended)) {}
+    GstAudioPlayers(Report ended, Report failed)
+        : ended_(std::move(ended)), failed_(std::move(failed)) {}
 
     void createWithFile(PlayerHandle handle, const std::string& path);
     void setRate(PlayerHandle handle, float rate);
@@ -36,7 +38,8 @@ public:
 private:
     engine::MediaPipeline* find(PlayerHandle handle);
 
-    Ended ended_;
+    Report ended_;
+    Report failed_;
     std::map<PlayerHandle, std::unique_ptr<engine::MediaPipeline>> players_;
 };
 

@@ -76,13 +76,21 @@ void ScriptedHost::deliverProbeAnswer(bool reachable) {
 }
 
 void ScriptedHost::finishPlayback(PlayerHandle handle) {
+    reportPlayback(handle, &HostCallbacks::endPlayEvent);
+}
+
+void ScriptedHost::failPlayback(PlayerHandle handle) {
+    reportPlayback(handle, &HostCallbacks::errorPlayEvent);
+}
+
+void ScriptedHost::reportPlayback(PlayerHandle handle, void (HostCallbacks::*event)(PlayerHandle)) {
     if (livePlayers_.count(handle) == 0) {
         return;
     }
     // Checked again at delivery: a dealloc in between cancels the event.
-    deliver([this, handle](HostCallbacks& core) {
+    deliver([this, handle, event](HostCallbacks& core) {
         if (livePlayers_.count(handle) != 0) {
-            core.endPlayEvent(handle);
+            (core.*event)(handle);
         }
     });
 }

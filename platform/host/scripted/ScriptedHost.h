@@ -63,6 +63,8 @@ public:
     const std::set<PlayerHandle>& livePlayers() const { return livePlayers_; }
     // The player reached its end: `endPlayEvent` when it is still live (never after dealloc).
     void finishPlayback(PlayerHandle handle);
+    // The player cannot play its file: `errorPlayEvent` when it is still live.
+    void failPlayback(PlayerHandle handle);
 
     // Any callback, delivered like the host's own.
     void fire(std::function<void(HostCallbacks&)> call) { deliver(std::move(call)); }
@@ -95,6 +97,7 @@ public:
 private:
     void record(std::string name, std::vector<std::string> args = {});
     void deliverProbeAnswer(bool reachable);
+    void reportPlayback(PlayerHandle handle, void (HostCallbacks::*event)(PlayerHandle));
 
     std::vector<Call> calls_;
     bool tablet_ = false;
