@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "server/core/CourseDocumentTemplate.h"
+#include "server/core/LogText.h"
 #include "server/core/ProgressRule.h"
 #include "server/core/RouteSupport.h"
 #include "server/core/Routes.h"
@@ -14,8 +15,9 @@ namespace {
 
 using Allocator = rapidjson::Document::AllocatorType;
 
+// Text from outside (a request's header, what a user sent once) as a JSON string.
 rapidjson::Value text(const std::string& value, Allocator& allocator) {
-    return rapidjson::Value(value, allocator);
+    return rapidjson::Value(validUtf8(value), allocator);
 }
 
 rapidjson::Value userObject(const UserRecord& user, const httplib::Request& req,

@@ -11,8 +11,9 @@ void appendEscaped(std::string& out, unsigned char byte) {
     out += kHex[byte & 0x0f];
 }
 
-// Length of the well-formed UTF-8 sequence at `at` that is no control character; 0 if none.
-size_t printableSequence(std::string_view text, size_t at) {
+// Length of the well-formed multi-byte UTF-8 sequence at `at` (with `c1`, also one of the C1
+// controls U+0080..U+009F); 0 if none.
+size_t multiByteSequence(std::string_view text, size_t at, bool c1) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     size_t length = 0;
@@ -34,7 +35,7 @@ size_t printableSequence(std::string_view text, size_t at) {
         }
     }
     const unsigned char second = byte(at + 1);
-    if ((lead == 0xc2 && second < 0xa0) ||  // C1 controls U+0080..U+009F
+    if ((!c1 && lead == 0xc2 && second < 0xa0) ||  // C1 controls U+0080..U+009F
         (lead == 0xe0 && second < 0xa0) ||  // overlong
         (lead == 0xed && second > 0x9f) ||  // surrogates
         (lead == 0xf0 && second < 0x90) ||  // overlong
@@ -57,11 +58,28 @@ std::string logText(std::string_view text) {
         } else if (byte >= 0x20 && byte < 0x7f) {
             out += static_cast<char>(byte);
             ++i;
-        } else if (const size_t length = byte >= 0x80 ? printableSequence(text, i) : 0) {
+        } else if (const size_t length = byte >= 0x80 ? multiByteSequence(text, i, false) : 0) {
             out.append(text.substr(i, length));
             i += length;
         } else {
             appendEscaped(out, byte);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = byte < 0x80 ? 1 : multiByteSequence(text, i, true);
+        if (length > 0) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";  // U+FFFD
             ++i;
         }
     }

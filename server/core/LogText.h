@@ -11,4 +11,8 @@ namespace server {
 // terminal escape. Other UTF-8 text, Russian included, stays as it is.
 std::string logText(std::string_view text);
 
+// `text` with every byte that is not part of well-formed UTF-8 replaced by U+FFFD, so that
+// outside text (a header, a stored address) placed in a JSON reply leaves it valid UTF-8.
+std::string validUtf8(std::string_view text);
+
 }  // namespace server

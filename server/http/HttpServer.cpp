@@ -172,7 +172,17 @@ bool HttpServer::useTls(const std::string& certFile, const std::string& keyFile,
         error = "cannot use the TLS certificate or key";
         return false;
     }
+    // TLS 1.3, and TLS 1.2 only with forward secrecy (ECDHE) and AEAD ciphers: no CBC, no RSA
+    // key exchange, no renegotiation, no compression.
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_cipher_list(context,
+                            "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                            "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                            "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305");
+    SSL_CTX_set_ciphersuites(context,
+                             "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:"
+                             "TLS_CHACHA20_POLY1305_SHA256");
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
     if (tls_) {
         SSL_CTX_free(sslContext(tls_));
     }

@@ -110,6 +110,37 @@ bool validRequestTarget(std::string_view target) {
     });
 }
 
+// A Host value: an authority (host and port) and nothing else; empty is allowed.
+bool validHost(std::string_view value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '/' || c == '\\' || c == '?' || c == '#' || c == '@' ||
+               c == ',';
+    });
+}
+
+// "http://authority/path?query" (or https): true with the authority and the rest from the
+// path on (possibly empty); false for any other target.
+bool absoluteForm(std::string_view target, std::string_view& authority, std::string_view& origin) {
+    size_t schemeEnd = 0;
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (target.size() > scheme.size() &&
+            equalsIgnoringCase(target.substr(0, scheme.size()), scheme)) {
+            schemeEnd = scheme.size();
+        }
+    }
+    if (schemeEnd == 0) {
+        return false;
+    }
+    const std::string_view rest = target.substr(schemeEnd);
+    const size_t end = std::min(rest.find_first_of("/?"), rest.size());
+    if (end == 0 || !validHost(rest.substr(0, end))) {
+        return false;
+    }
+    authority = rest.substr(0, end);
+    origin = rest.substr(end);
+    return true;
+}
+
 }  // namespace
 
 RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t maxTargetBytes) {
@@ -149,10 +180,23 @@ RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t ma
         return bad(version.rfind("HTTP/", 0) == 0 ? 505 : 400);
     }
 
+    // Absolute form ("GET http://host/path"): served as its path, its host taking the place of
+    // the Host header.
+    std::string_view authority;
+    std::string_view originTarget = target;
+    const bool absolute = absoluteForm(target, authority, originTarget);
     RequestFrame frame;
     frame.skipped = skipped;
-    frame.head.assign(requestLine);
+    frame.head.append(method);
+    frame.head += ' ';
+    if (absolute && (originTarget.empty() || originTarget.front() == '?')) {
+        frame.head += '/';
+    }
+    frame.head.append(originTarget);
+    frame.head += ' ';
+    frame.head.append(version);
     frame.head += "\r\n";
+    size_t hosts = 0;
     size_t offset = line.length;
     bool haveLength = false;
     bool chunked = false;
@@ -211,6 +255,13 @@ RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t ma
         } else if (equalsIgnoringCase(name, "Range")) {
             ranges.push_back(value);
             continue;
+        } else if (equalsIgnoringCase(name, "Host")) {
+            if (++hosts > 1 || !validHost(value)) {
+                return bad(400);
+            }
+            if (absolute) {
+                continue;  // the target's host stands in its place
+            }
         } else if (equalsIgnoringCase(name, "Connection")) {
             close = close || listsToken(value, "close");
             keepAlive = keepAlive || listsToken(value, "keep-alive");
@@ -218,8 +269,13 @@ RequestFrame frameRequest(std::string_view bytes, size_t maxHeadBytes, size_t ma
         frame.head.append(line.text);
         frame.head += "\r\n";
     }
-    if (chunked && haveLength) {
+    if ((chunked && haveLength) || (hosts == 0 && version == "HTTP/1.1")) {
         return bad(400);
+    }
+    if (absolute) {
+        frame.head += "Host: ";
+        frame.head.append(authority);
+        frame.head += "\r\n";
     }
     frame.chunked = chunked;
     if (ranges.size() == 1) {

@@ -11,7 +11,9 @@ namespace server {
 // alone, and the head that request processing may see. Strict where leniency lets one request
 // be read two ways: a header line without a colon, a name that is not a token, a control
 // character (NUL, a bare CR) in a value, a folded line, differing Content-Length values, or
-// Content-Length beside Transfer-Encoding answer 400.
+// Content-Length beside Transfer-Encoding answer 400; so does an HTTP/1.1 request without a
+// Host header, any request with two, or a Host value that is not an authority. A target in
+// absolute form ("http://host/path") is handed on as its path, with its host as the Host.
 //
 // The head handed on drops "Expect: 100-continue" (the connection layer answers it before the
 // body is read) and a Range header that is not a byte range the processor understands (HTTP

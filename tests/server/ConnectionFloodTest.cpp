@@ -73,8 +73,13 @@ TEST_F(ConnectionFloodTest, AtItsLimitAnAddressGivesUpAConnectionThatHasNotFinis
     // The fifth connection of the address: one of the unfinished ones goes, never the served.
     auto fifth = servedClient("127.0.0.7");
     size_t closed = 0;
-    for (auto& client : unfinished) {
-        closed += client->pollClosed() ? 1 : 0;
+    for (int round = 0; round < 1000 && closed == 0; ++round) {
+        for (auto& client : unfinished) {
+            closed += client->pollClosed() ? 1 : 0;
+        }
+        if (closed == 0) {
+            unfinished.front()->waitForData(10ms);
+        }
     }
     EXPECT_EQ(closed, 1u);
     expectStillServed(*served, 1);

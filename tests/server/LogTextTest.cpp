@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace server_testing {
 namespace {
 
@@ -27,6 +30,25 @@ TEST(LogTextTest, EscapesWhatCouldForgeALineOrDriveATerminal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         EXPECT_EQ(server::logText(c.in), c.want);
+    }
+}
+
+TEST(LogTextTest, ValidUtf8ReplacesWhatIsNotUtf8) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"Pixel 7 Привет", "Pixel 7 Привет"},
+        {"a\xff", "a\xEF\xBF\xBD"},
+        {"\xc3", "\xEF\xBF\xBD"},                                  // cut short
+        {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
+        {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"\xc2\x85 tab\t", "\xc2\x85 tab\t"},                      // valid, for JSON to escape
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(server::validUtf8(c.in), c.out);
     }
 }
 

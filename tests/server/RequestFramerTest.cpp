@@ -24,10 +24,11 @@ TEST(RequestFramerTest, FindsWhereARequestEnds) {
         {get + "GET /next", Kind::Complete, 0, get.size(), 0},
         {"\r\n\r\n" + get, Kind::Complete, 0, get.size() + 4, 0},
         {"GET / HTTP/1.1\nHost: a\n\n", Kind::Complete, 0, 24, 0},
-        {"POST / HTTP/1.1\r\nContent-Length: 12\r\n\r\n", Kind::Complete, 0, 39, 12},
-        {"POST / HTTP/1.1\r\ncontent-length: 5, 5\r\n\r\n", Kind::Complete, 0, 41, 5},
+        {"POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 12\r\n\r\n", Kind::Complete, 0, 48, 12},
+        {"POST / HTTP/1.1\r\nHost: a\r\ncontent-length: 5, 5\r\n\r\n", Kind::Complete, 0, 50, 5},
         {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", Kind::Bad, 400, 0, 0},
-        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::Complete, 0, 47, 0},
+        {"POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::Complete, 0, 56,
+         0},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", Kind::Bad, 501, 0, 0},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n",
          Kind::Bad, 501, 0, 0},
@@ -68,7 +69,40 @@ TEST(RequestFramerTest, HandsOnTheHeadWithoutWhatTheConnectionAnswers) {
     EXPECT_EQ(ranged.head, "GET /m HTTP/1.0\r\nConnection: keep-alive\r\nRange: bytes=0-9\r\n\r\n");
     EXPECT_FALSE(ranged.wantsClose);
     EXPECT_TRUE(server::frameRequest("GET / HTTP/1.0\r\n\r\n").wantsClose);
-    EXPECT_TRUE(server::frameRequest("GET / HTTP/1.1\r\nConnection: Close\r\n\r\n").wantsClose);
+    EXPECT_TRUE(
+        server::frameRequest("GET / HTTP/1.1\r\nHost: a\r\nConnection: Close\r\n\r\n").wantsClose);
+}
+
+TEST(RequestFramerTest, HostIsRequiredOnceAndAnAbsoluteTargetIsServedAsItsPath) {
+    struct Case {
+        std::string bytes;
+        int status;        // 0: complete
+        std::string head;  // handed on, when complete
+    };
+    const std::vector<Case> cases = {
+        {"GET /a HTTP/1.1\r\n\r\n", 400, ""},
+        {"GET /a HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", 400, ""},
+        {"GET /a HTTP/1.0\r\nHost: a\r\nHost: a\r\n\r\n", 400, ""},
+        {"GET /a HTTP/1.1\r\nHost: a/b\r\n\r\n", 400, ""},
+        {"GET /a HTTP/1.1\r\nHost: a b\r\n\r\n", 400, ""},
+        {"GET /a HTTP/1.0\r\n\r\n", 0, "GET /a HTTP/1.0\r\n\r\n"},
+        {"GET /a HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n", 0,
+         "GET /a HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n"},
+        {"GET http://example.com:8080/api/server.php?x=1 HTTP/1.1\r\nHost: other\r\nX: 1\r\n\r\n",
+         0, "GET /api/server.php?x=1 HTTP/1.1\r\nX: 1\r\nHost: example.com:8080\r\n\r\n"},
+        {"GET HTTPS://example.com?x=1 HTTP/1.1\r\nHost: example.com\r\n\r\n", 0,
+         "GET /?x=1 HTTP/1.1\r\nHost: example.com\r\n\r\n"},
+        {"GET http://example.com HTTP/1.1\r\n\r\n", 400, ""},
+        {"GET http:///a HTTP/1.1\r\nHost: a\r\n\r\n", 0,
+         "GET http:///a HTTP/1.1\r\nHost: a\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const RequestFrame frame = server::frameRequest(c.bytes);
+        EXPECT_EQ(frame.kind, c.status == 0 ? Kind::Complete : Kind::Bad);
+        EXPECT_EQ(frame.status, c.status);
+        EXPECT_EQ(frame.head, c.head);
+    }
 }
 
 TEST(RequestFramerTest, FindsWhereAChunkedBodyEnds) {

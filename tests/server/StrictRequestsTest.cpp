@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
 #include <memory>
 
 #include "RawClient.h"
@@ -122,6 +124,46 @@ TEST_F(StrictRequestsTest, RangesThatAreNotByteRangesAreIgnored) {
                          "Range: bytes=5000-\r\n\r\n"),
               "416");
     EXPECT_NE(last_.find("Content-Range: bytes */1000\r\n"), std::string::npos) << last_;
+}
+
+TEST_F(StrictRequestsTest, OneHostIsRequiredAndAbsoluteTargetsAreServed) {
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"no Host", "GET /api/server.php HTTP/1.1\r\n\r\n", "400"},
+        {"two Hosts", "GET /api/server.php HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", "400"},
+        {"HTTP/1.0 without Host", "GET /api/server.php HTTP/1.0\r\n\r\n", "200"},
+        {"absolute form", "GET http://127.0.0.1/api/server.php HTTP/1.1\r\nHost: x\r\n\r\n", "200"},
+        {"absolute form with a query",
+         "GET HTTP://127.0.0.1:1/api/teacher/get_level.php?level=a1 HTTP/1.1\r\nHost: x\r\n\r\n",
+         "200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statusesOf(c.request), c.status);
+    }
+    EXPECT_NE(last_.find("\"blocks\""), std::string::npos) << last_;
+}
+
+TEST_F(StrictRequestsTest, TextFromTheRequestLeavesRepliesValidUtf8) {
+    HttpClient http;
+    ASSERT_EQ(http.get(server_.url() + "/api/auth.php" + statsString() +
+                       "&email=" + encryptedQueryValue("demo@example.com") +
+                       "&password=" + encryptedQueryValue("demo"))
+                  .body,
+              R"({"result":true})");
+    const auto reply = http.get(server_.url() + "/api/teacher/get_level.php?level=a1",
+                                {"User-Agent: Pixel \xff\xfe\xc3 7"});
+    ASSERT_EQ(reply.status, 200);
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(reply.body);
+    ASSERT_FALSE(document.HasParseError()) << reply.body;
+    ASSERT_TRUE(document.HasMember("user"));
+    EXPECT_EQ(std::string(document["user"]["device"].GetString()),
+              "Pixel \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD 7");
 }
 
 }  // namespace
