@@ -407,10 +407,15 @@ bool finishable(const TextTranslate& t) {
     });
 }
 
-// A pair with both sides is one that can really be matched.
+// A pair with both sides is one that can really be matched. Without any left side the card
+// shows the right-hand texts as buttons to go through, which needs one of them.
 bool finishable(const PhraseList& list) {
-    return std::any_of(list.pairs.begin(), list.pairs.end(),
-                       [](const Phrases& p) { return !p.first.empty() && !p.second.empty(); });
+    const auto& pairs = list.pairs;
+    const bool anyLeft =
+        std::any_of(pairs.begin(), pairs.end(), [](const Phrases& p) { return !p.first.empty(); });
+    return std::any_of(pairs.begin(), pairs.end(), [anyLeft](const Phrases& p) {
+        return !p.second.empty() && (!p.first.empty() || !anyLeft);
+    });
 }
 
 bool finishable(const Listening& l) {

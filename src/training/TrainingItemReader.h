@@ -52,7 +52,8 @@ TrainingItemContent readTrainingItem(const LessonKnowledgeTest& item);
 // and that card can be finished (an assembly needs a word and no sound among its words; a
 // choice a right option, the right options being all sounds or all tiles; a phrase a gap after
 // one of its pieces and a word for every such gap; a translation an accepted answer that is
-// more than spaces; matching a pair with both sides; listening its button or a right word).
+// more than spaces; matching a pair with both sides, or, when no pair has a left side, a
+// right-hand text; listening its button or a right word).
 // The one rule for every place that offers items to a learner or an author: a graded run
 // leaves every other item out of its count, an ordinary run passes it as answered, and the
 // course checker reports it. Pure; any thread.

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "app/ScreenConfig.h"
+#include "media/AudioHelper.h"
 #include "training/SoundButton.h"
 #include "ui/ZintraLabel.h"
 
 namespace {
 
 constexpr float kTextWidth = 1300;
+constexpr int kOptionTag = 3;
 
 bool isPicture(const std::string& side) {
     return side.find("jpg") != std::string::npos;
@@ -31,6 +33,10 @@ engine::RefPtr<ZintraPhraseLink> ZintraPhraseLink::create(const std::vector<Phra
 
 bool ZintraPhraseLink::initWithPhrases(std::vector<Phrases> pairs, bool shuffle) {
     matchingRelease = true;
+    if (std::all_of(pairs.begin(), pairs.end(), [](const Phrases& p) { return p.first.empty(); })) {
+        addOptions(std::move(pairs));
+        return true;
+    }
     remaining = static_cast<int>(std::count_if(pairs.begin(), pairs.end(), [](const Phrases& p) {
         return !p.first.empty() && !p.second.empty();
     }));
@@ -106,6 +112,52 @@ void ZintraPhraseLink::addRow(const Phrases& pair, size_t pairCount) {
     }
 }
 
+void ZintraPhraseLink::addOptions(std::vector<Phrases> pairs) {
+    const std::string firstLeft = pairs.empty() ? "" : pairs.front().first;
+    std::shuffle(pairs.begin(), pairs.end(), randomEngine());
+    for (const Phrases& pair : pairs) {
+        if (pair.second.empty()) {
+            continue;
+        }
+        auto button = ZintraButton::create(pair.second);
+        if (!button) {
+            continue;
+        }
+        button->setzintra();
+        button->setwrong();  // red while pressed
+        button->setTag(kOptionTag);
+        listenForTouchEnd(button.get());
+        optionButtons.push_back(button);
+        optionVoices.push_back(pair.voice);
+        AddBottomNode(button);
+    }
+    remaining = static_cast<int>(optionButtons.size());
+    // Below the buttons, on a line of its own.
+    auto label = ZintraLabel::create();
+    label->settextfont(firstLeft, static_cast<int>(50 * ScreenConfig::getScaledpi() * 0.85f));
+    label->setContentSize({kTextWidth, 0});
+    label->formatText();
+    AddBottomNode(label);
+}
+
+void ZintraPhraseLink::chooseOption(ZintraButton& button) {
+    const auto it = std::find_if(optionButtons.begin(), optionButtons.end(),
+                                 [&button](const auto& option) { return option.get() == &button; });
+    if (isDone || it == optionButtons.end() || !button.isEnabled()) {
+        return;
+    }
+    // Green and no longer pressable: gone through.
+    button.setgreen();
+    button.setBright(false);
+    button.setEnabled(false);
+    const std::string& voice = optionVoices[static_cast<size_t>(it - optionButtons.begin())];
+    if (--remaining > 0) {
+        AudioHelper::playSound(lessonId, voice, [] {});
+        return;
+    }
+    trainingDone(voice);  // the card ends once the last sound has played
+}
+
 ZintraAnswerSprite* ZintraPhraseLink::slotOf(const engine::Button* leftSide) const {
     if (const auto* speaker = dynamic_cast<const SoundButton*>(leftSide)) {
         return speaker->slot;
@@ -119,6 +171,10 @@ ZintraAnswerSprite* ZintraPhraseLink::slotOf(const engine::Button* leftSide) con
 }
 
 void ZintraPhraseLink::touchBackEvent(engine::Button* sender) {
+    if (sender->getTag() == kOptionTag) {
+        chooseOption(static_cast<ZintraButton&>(*sender));
+        return;
+    }
     ZintraAnswerSprite* slot = slotOf(sender);
     if (slot != nullptr && !isDone) {
         activateAnswer(slot);

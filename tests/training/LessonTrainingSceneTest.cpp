@@ -18,6 +18,7 @@
 #include "progress/SynchProgressManager.h"
 #include "training/LessonEndView.h"
 #include "training/ZintraButtonList.h"
+#include "training/ZintraPhraseLink.h"
 #include "ui/ZintraButton.h"
 
 namespace {
@@ -279,6 +280,26 @@ TEST_F(LessonTrainingSceneTest, GradedRunLeavesOutItemsThatCannotBeShown) {
         engine().advanceSeconds(1);
         EXPECT_NE(findText(*SceneManager::getMainScene(), "Ошибок: 1 из 2"), nullptr);
     }
+}
+
+TEST_F(LessonTrainingSceneTest, MatchingWithoutLeftSidesIsShownAndCountsInAGradedRun) {
+    prepare(lessonDocument(
+                2, {{element("phrase_img_link", R"([{"phrase":"mother"},{"phrase":"father"}])")}}),
+            0);
+    LessonTrainingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "Вопрос 1 из 1: Выберите");
+    auto* card = dynamic_cast<ZintraPhraseLink*>(screen->getCurrentCard());
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->getOptionButtons().size(), 2u);
+    engine().advanceSeconds(0.6);
+    for (const auto& button : card->getOptionButtons()) {
+        engine().tap(centreOf(*button));
+    }
+    engine().advanceSeconds(0.5);
+    EXPECT_TRUE(screen->isFinished());
+    EXPECT_EQ(screen->getErrors(), 0);
+    EXPECT_FLOAT_EQ(syncedRank(), 1.0f);
 }
 
 TEST_F(LessonTrainingSceneTest, GradedRunWithNothingToShowRecordsNothingAndLeadsBack) {

@@ -25,6 +25,7 @@
 #include "training/ZintraPhraseLink.h"
 #include "training/ZintraSelect.h"
 #include "training/ZintraTranslateText.h"
+#include "ui/ZintraLabel.h"
 
 namespace {
 
@@ -1039,6 +1040,55 @@ TEST_F(TrainingCardTest, MatchingSpeakersChooseTheirRowAndNoSoundFollowsAMatch) 
     EXPECT_FALSE(card->getAnswers()[1]->isEmpty);
     EXPECT_TRUE(card->getAnswers()[0]->isActive);
     EXPECT_FALSE(card->getHasError());
+}
+
+TEST_F(TrainingCardTest, MatchingWithoutLeftSidesShowsOptionsToGoThrough) {
+    const std::string cat = "http://127.0.0.1:1/media/words/cat.m4a";
+    const std::vector<Phrases> pairs = {{"", "cat", cat}, {"", "dog", ""}, {"", "", "x.m4a"}};
+    auto card = ZintraPhraseLink::create(pairs, true);
+    ASSERT_TRUE(card);
+    LessonDownloader::getInstance()->saveContent(card->getLessonId(), cat, std::string("abc"));
+    show(card);
+    // No rows, slots or tiles: one button per right-hand text, above the (empty) label.
+    EXPECT_TRUE(card->getAnswers().empty());
+    EXPECT_TRUE(card->getTiles().empty());
+    ASSERT_EQ(card->getOptionButtons().size(), 2u);
+    EXPECT_EQ(card->getRemaining(), 2);
+    const ZintraLabel* label = nullptr;
+    card->findDescendant([&](const engine::Node& n) {
+        label = label != nullptr ? label : dynamic_cast<const ZintraLabel*>(&n);
+        return false;
+    });
+    ASSERT_NE(label, nullptr);
+    for (const auto& button : card->getOptionButtons()) {
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_GT(button->getWorldBoundingBox().getMinY(), label->getWorldBoundingBox().getMaxY());
+    }
+    ZintraButton* dog = findText(*card, "dog") != nullptr
+                            ? dynamic_cast<ZintraButton*>(findText(*card, "dog")->getParent())
+                            : nullptr;
+    ZintraButton* catButton = card->getOptionButtons()[0].get() == dog
+                                  ? card->getOptionButtons()[1].get()
+                                  : card->getOptionButtons()[0].get();
+    ASSERT_NE(dog, nullptr);
+    ASSERT_EQ(catButton->getTitleText(), "cat");
+
+    engine().advanceSeconds(0.6);
+    engine().tap(centreOf(*dog));
+    engine().tap(centreOf(*dog));  // done already: nothing more
+    EXPECT_FALSE(dog->isEnabled());
+    EXPECT_EQ(card->getRemaining(), 1);
+    EXPECT_TRUE(observer.done.empty());
+    EXPECT_TRUE(scripted.livePlayers().empty());  // "dog" has no sound
+
+    engine().tap(centreOf(*catButton));
+    EXPECT_EQ(observer.done, std::vector<bool>{true});
+    ASSERT_EQ(scripted.livePlayers().size(), 1u);  // the last one's sound, then the end
+    engine().advanceSeconds(1);
+    EXPECT_TRUE(observer.after.empty());
+    AudioPlayer::endPlayEvent(*scripted.livePlayers().begin());
+    engine().advanceSeconds(0.1);
+    EXPECT_EQ(observer.after, std::vector<bool>{true});
 }
 
 TEST_F(TrainingCardTest, MatchingPictureOpensLargeAndChoosesItsRow) {

@@ -446,7 +446,11 @@ TEST(TrainingItemReaderTest, OnlyItemsALearnerCanFinishCanBeShown) {
         {"translate_text", R"({"right":[{"text":" "},{"voice_url":"a.m4a"}]})", false},
         {"input", R"({"right":[{"text":""},{"text":"42"}]})", true},
         {"phrases_link", R"([{"first":"a","second":"b"}])", true},
-        {"phrases_link", R"([{"second":"b"}])", false},
+        // No left side at all: the right-hand texts are options to go through.
+        {"phrases_link", R"([{"second":"b"}])", true},
+        {"phrase_img_link", R"([{"phrase":"mother"},{"phrase":"father"}])", true},
+        {"select_sound", R"([{"word":"cat"}])", true},
+        {"phrases_link", R"([{"voice_url":"a.m4a"},{}])", false},
         {"phrases_link", R"([{"first":"a"},{"second":"b"}])", false},
         {"phrases_link", R"([{"first":"a"},{"second":"b"},{"first":"c","second":"d"}])", true},
         {"listening", R"({"with_button":true})", true},
