@@ -81,6 +81,15 @@ protected:
         return form;
     }
 
+    // A button on the screen under the form, at (768, 300); each click counts in `pressed`.
+    static void addButtonUnder(int& pressed) {
+        auto under = ZintraButton::create("Под формой");
+        ASSERT_NE(under, nullptr);
+        under->setPosition(768, 300);
+        under->addClickEventListener([&pressed](engine::Ref*) { ++pressed; });
+        SceneManager::getMainScene()->addChild(under, 0);
+    }
+
     void typeInto(engine::EditBox& box, const std::string& text) {
         engine().tap(centreOf(box));
         engine().type(text);
@@ -265,11 +274,7 @@ TEST_F(FeedbackViewTest, TheAddressLimitAppliesToTypingNotToALongerPrefilledAddr
 
 TEST_F(FeedbackViewTest, SwallowsTouchesAndClosesByBackKeyOnce) {
     int pressed = 0;
-    auto under = ZintraButton::create("Под формой");
-    ASSERT_NE(under, nullptr);
-    under->setPosition(768, 300);
-    under->addClickEventListener([&](engine::Ref*) { ++pressed; });
-    SceneManager::getMainScene()->addChild(under, 0);
+    addButtonUnder(pressed);
     int closedCount = 0;
     auto form = openForm([&](FeedbackView& view) { view.close_callback = [&] { ++closedCount; }; });
     EXPECT_TRUE(FeedbackView::isShown());
@@ -294,6 +299,40 @@ TEST_F(FeedbackViewTest, SwallowsTouchesAndClosesByBackKeyOnce) {
     EXPECT_EQ(form->getParent(), nullptr);
     engine().tap({768, 300});
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(FeedbackViewTest, ClosingTheFormWhileItsUploadRunsStillDeliversAndReportsIt) {
+    // The server holds its reply 3 s: far longer than the few frames until the form is gone.
+    startServer({"--faults", "feedback.php:delay=3000"});
+    signIn(7, "demo@example.com");
+    int pressed = 0;
+    addButtonUnder(pressed);
+    int closedCount = 0;
+    auto form = openForm([&](FeedbackView& view) { view.close_callback = [&] { ++closedCount; }; });
+    typeInto(*form->getMessageBox(), "Закрыли во время отправки");
+    send(*form);
+    ASSERT_FALSE(form->getSendButton()->isEnabled());
+
+    // The learner leaves while the server has not answered yet.
+    engine().pressBack();
+    engine().advanceSeconds(1);
+    EXPECT_EQ(form->getParent(), nullptr);
+    EXPECT_FALSE(FeedbackView::isShown());
+    EXPECT_EQ(closedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+    engine().tap({768, 300});  // the screen under it answers at once
+    EXPECT_EQ(pressed, 1);
+
+    // The upload still ends, once: the message arrives and the result is shown.
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !boxes.empty(); }));
+    engine().advanceSeconds(1);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Сообщение отправлено: В случае необходимости, мы свяжемся с вами по "
+                         "указанному e-mail: demo@example.com"});
+    EXPECT_EQ(closedCount, 1);
+    const auto rows = storedFeedback();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(server::Database::asText(rows[0][1]), "Закрыли во время отправки");
 }
 
 }  // namespace

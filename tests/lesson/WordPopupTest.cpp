@@ -10,6 +10,8 @@
 #include "engine/widgets/Button.h"
 #include "lesson/KnowledgeWordPopup.h"
 #include "lesson/LessonWordPopup.h"
+#include "media/LessonDownloader.h"
+#include "progress/LessonHelper.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -31,12 +33,24 @@ protected:
         engine::BuildSettings::getInstance().set("production_base_url", server->url());
     }
 
-    engine::RefPtr<KnowledgeWordPopup> lookUp(const std::string& word) {
+    engine::RefPtr<KnowledgeWordPopup> lookUp(const std::string& word, int lessonId = 101) {
         auto popup = KnowledgeWordPopup::create();
         EXPECT_NE(popup, nullptr);
         SceneManager::showPopup(popup);
-        popup->initWordContent(101, word);
+        popup->initWordContent(lessonId, word);
         return popup;
+    }
+
+    // Taps `button` and waits, with a bound, until the sound at `url` is stored in the cache of
+    // `lessonId` and one more sound has started; returns the file that started.
+    std::string playedAfterTap(engine::Node& button, int lessonId, const std::string& url) {
+        const size_t before = scripted.callsNamed("createWithFile").size();
+        engine().tap(centreOf(button));
+        const bool played = testing_support::runMainThreadUntil(
+            [&] { return scripted.callsNamed("createWithFile").size() > before; });
+        EXPECT_TRUE(played) << url;
+        EXPECT_FALSE(LessonDownloader::getInstance()->getContentFullPath(lessonId, url).empty());
+        return played ? scripted.callsNamed("createWithFile").back().args.back() : "";
     }
 
     // Until the loader is gone: the reply (or the failure) was handled.
@@ -113,6 +127,42 @@ TEST_F(WordPopupTest, LookUpShowsTheServersTranslationOrSaysItIsUnknown) {
                 shows(*unknown->getContent(), "— перевод не найден"));
     EXPECT_EQ(unknown->getNormalButton(), nullptr);
     EXPECT_GT(unknown->getContent()->getContentSize().height, 100);
+}
+
+TEST_F(WordPopupTest, SoundButtonsPlayTheirOwnAddressThroughThePopupsLessonCache) {
+    startServer();
+    const std::string media = server->url() + "/media/words/";
+    // The learner stands in another lesson: the sounds belong to the lesson of the popup.
+    LessonHelper::setCurrentCourseKEY("class1");
+    LessonHelper::setCurrentLessonID("class1", 101);
+    auto* cache = LessonDownloader::getInstance();
+
+    auto looked = lookUp("hello", 102);
+    ASSERT_TRUE(waitForReply(*looked));
+    ASSERT_NE(looked->getNormalButton(), nullptr);
+    const std::string normal = playedAfterTap(*looked->getNormalButton(), 102, media + "hello.m4a");
+    EXPECT_EQ(normal, cache->getContentFullPath(102, media + "hello.m4a"));
+    const std::string slowly =
+        playedAfterTap(*looked->getSlowButton(), 102, media + "hello_slow.m4a");
+    EXPECT_EQ(slowly, cache->getContentFullPath(102, media + "hello_slow.m4a"));
+    EXPECT_TRUE(cache->getContentFullPath(101, media + "hello.m4a").empty());
+    looked->close();
+    engine().advanceSeconds(1);
+
+    // A lesson's word without a slow sound: the slow button is grey, disabled and silent.
+    auto word = LessonWordPopup::create();
+    ASSERT_NE(word, nullptr);
+    word->showWord(103, {"bye", "пока", media + "bye.m4a", ""});
+    SceneManager::showPopup(word);
+    engine().advanceSeconds(1);
+    const std::string bye = playedAfterTap(*word->getNormalButton(), 103, media + "bye.m4a");
+    EXPECT_EQ(bye, cache->getContentFullPath(103, media + "bye.m4a"));
+    ZintraButton* slow = word->getSlowButton();
+    EXPECT_FALSE(slow->isEnabled());
+    const size_t before = scripted.callsNamed("createWithFile").size();
+    engine().tap(centreOf(*slow));
+    engine().advanceSeconds(1);
+    EXPECT_EQ(scripted.callsNamed("createWithFile").size(), before);
 }
 
 TEST_F(WordPopupTest, FailedLookUpShowsRetryInsideThePanelAndRetryReplacesIt) {
