@@ -100,5 +100,11 @@ engine::RefPtr<engine::Sprite> ImageHelper::getSpriteSync(int lessonId, const st
     }
     const std::string path = downloadImageSync(lessonId, url);
     auto sprite = path.empty() ? nullptr : engine::Sprite::create(path);
+    if (!path.empty() && !sprite) {
+        // A damaged copy: the next use fetches the picture again.
+        engine::logf("picture %s does not decode; its stored copy is removed",
+                     engine::redactUrl(url).c_str());
+        LessonDownloader::getInstance()->removeContent(lessonId, url);
+    }
     return sprite ? sprite : engine::Sprite::create("res/alphaPixel.png");
 }

@@ -12,6 +12,7 @@ public:
     // empty or the picture cannot be fetched.
     static std::string downloadImageSync(int lessonId, const std::string& url);
     // A sprite of the lesson picture: empty for an empty URL, the transparent placeholder
-    // "res/alphaPixel.png" when the picture cannot be had.
+    // "res/alphaPixel.png" when the picture cannot be had; a stored copy that does not decode
+    // is deleted, so that the next use fetches it again.
     static engine::RefPtr<engine::Sprite> getSpriteSync(int lessonId, const std::string& url);
 };

@@ -132,7 +132,8 @@ TEST_F(RemotePictureTest, ACorruptedDiskCopyIsDeletedAndFetchedAgainNextTime) {
     EXPECT_EQ(server.requestCount("/p.jpg"), 1);
 }
 
-TEST_F(RemotePictureTest, ALessonPictureThatCannotBeFetchedGivesTheTransparentPlaceholder) {
+TEST_F(RemotePictureTest,
+       ALessonPictureThatCannotBeHadGivesThePlaceholderAndADamagedCopyIsFetchedAgain) {
     engine::FileSystem::getInstance().setSearchPaths({ZINTRA_BINARY_DIR "/resources/assets"});
     auto sprite = ImageHelper::getSpriteSync(3, server.url("/nothing.png"));
     ASSERT_TRUE(sprite);
@@ -140,6 +141,16 @@ TEST_F(RemotePictureTest, ALessonPictureThatCannotBeFetchedGivesTheTransparentPl
     const auto& image = sprite->getTexture()->getImage();
     EXPECT_EQ(image.pixel(0, 0)[3], 0);
     EXPECT_FALSE(ImageHelper::getSpriteSync(3, "")->getTexture());
+
+    // A stored copy that does not decode is deleted: the next use fetches the picture.
+    server.addFile("/cut.png", pngBytes(dir.file("scratch.png"), 20, 20));
+    const std::string url = server.url("/cut.png");
+    LessonDownloader::getInstance()->saveContent(3, url, std::string("\x89PNG cut short"));
+    EXPECT_EQ(ImageHelper::getSpriteSync(3, url)->getTexture()->getImage().pixel(0, 0)[3], 0);
+    EXPECT_EQ(LessonDownloader::getInstance()->getContentFullPath(3, url), "");
+    auto fetched = ImageHelper::getSpriteSync(3, url);
+    EXPECT_EQ(fetched->getContentSize().width, 20);
+    EXPECT_EQ(server.requestCount("/cut.png"), 1);
 }
 
 }  // namespace
