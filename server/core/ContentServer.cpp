@@ -55,6 +55,7 @@ struct ContentServer::Impl {
     AccountStore accounts{db, settings.passwordIterations};
     ProgressStore progress{db};
     ReviewStore reviews{db};
+    StudyDayStore studyDays{db};
     MessageStore messages{db};
     LoginThrottle logins;
     ScreenshotStore screenshots;
@@ -145,7 +146,7 @@ bool ContentServer::start(std::string& error) {
     }
     s.context.reset(new ServerContext{s.settings, s.content, s.accounts, s.progress, s.messages,
                                       s.faults, mediaRoot, mediaBase, secure, s.logins,
-                                      s.screenshots, s.reviews, s.allowances});
+                                      s.screenshots, s.reviews, s.allowances, s.studyDays});
     s.http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry encrypted credentials. Outside text is escaped.
         engine::logf("server: %s %s %d", logText(req.method).c_str(), logText(req.path).c_str(),

@@ -58,6 +58,11 @@ CREATE TABLE IF NOT EXISTS review_events (
     rating INTEGER NOT NULL,
     UNIQUE (user_id, event_id)
 );
+CREATE TABLE IF NOT EXISTS study_days (
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    day TEXT NOT NULL,
+    PRIMARY KEY (user_id, day)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS talk_skips (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     user_id INTEGER REFERENCES users(id),

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "review/UtcTime.h"
 #include "server/core/RouteSupport.h"
 #include "server/core/Routes.h"
 
@@ -147,10 +148,82 @@ void fetch(ServerContext& context, const httplib::Request& req, httplib::Respons
     replyJson(res, out.GetString());
 }
 
+constexpr const char* kDaysPath = "/api/teacher/study_days.php";
+constexpr size_t kMaxBatchDays = 1000;
+
+// POST {"days":["YYYY-MM-DD", ...]}: the days the account studied, stored once each; the reply
+// names those taken. GET: every day of the account.
+void storeDays(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto user = signedIn(context, req, res);
+    if (!user) {
+        return;
+    }
+    rapidjson::Document doc;
+    if (req.body.size() > kMaxBatchBytes) {
+        replyError(res, 413, "batch_too_large", "Слишком много дней за один раз");
+        return;
+    }
+    doc.Parse(req.body.data(), req.body.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("days") ||
+        !doc["days"].IsArray() || doc["days"].Size() > kMaxBatchDays) {
+        replyBadRequest(res, "the body must be {\"days\":[\"YYYY-MM-DD\", ...]}");
+        return;
+    }
+    std::vector<std::string> days;
+    for (const auto& value : doc["days"].GetArray()) {
+        if (value.IsString() &&
+            zintra::review::parseDay({value.GetString(), value.GetStringLength()})) {
+            days.emplace_back(value.GetString(), value.GetStringLength());
+        }
+    }
+    if (!context.studyDays.add(user->id, days)) {
+        replyError(res, 500, "storage_failed", "Не удалось сохранить дни занятий");
+        return;
+    }
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    startAccepted(w);
+    w.Key("stored");
+    w.StartArray();
+    for (const auto& day : days) {
+        writeText(w, day);
+    }
+    w.EndArray();
+    w.EndObject();
+    replyJson(res, out.GetString());
+}
+
+void fetchDays(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+    const auto user = signedIn(context, req, res);
+    if (!user) {
+        return;
+    }
+    const auto days = context.studyDays.days(user->id);
+    if (!days) {
+        replyError(res, 500, "storage_failed", "Не удалось прочитать дни занятий");
+        return;
+    }
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    startAccepted(w);
+    w.Key("days");
+    w.StartArray();
+    for (const auto& day : *days) {
+        writeText(w, day);
+    }
+    w.EndArray();
+    w.EndObject();
+    replyJson(res, out.GetString());
+}
+
 }  // namespace
 
 void registerReviewRoutes(httplib::Server& http, ServerContext& context) {
     addGetRoute(http, context, kPath, fetch);
+    addGetRoute(http, context, kDaysPath, fetchDays);
+    addRoute(http, context, Method::Post, kDaysPath, kDaysPath,
+             [&context](const httplib::Request& req, httplib::Response& res,
+                        const FaultInjector::Decision&) { storeDays(context, req, res); });
     addRoute(http, context, Method::Post, kPath, kPath,
              [&context](const httplib::Request& req, httplib::Response& res,
                         const FaultInjector::Decision&) { store(context, req, res); });

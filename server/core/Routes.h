@@ -12,7 +12,8 @@ namespace server {
 void registerContentRoutes(httplib::Server& http, ServerContext& context);
 // sync.php, talk_skip.php
 void registerProgressRoutes(httplib::Server& http, ServerContext& context);
-// review_log.php: an account's review log, sent in batches and fetched by cursor
+// review_log.php: an account's review log, sent in batches and fetched by cursor;
+// study_days.php: the days it studied
 void registerReviewRoutes(httplib::Server& http, ServerContext& context);
 // auth.php (e-mail, registration, social), pass_recovery.php, send_email_user.php, /signin
 void registerAccountRoutes(httplib::Server& http, ServerContext& context);

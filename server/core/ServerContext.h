@@ -10,6 +10,7 @@
 #include "server/core/ReviewStore.h"
 #include "server/core/ScreenshotStore.h"
 #include "server/core/ServerSettings.h"
+#include "server/core/StudyDayStore.h"
 
 namespace server {
 
@@ -28,6 +29,7 @@ struct ServerContext {
     ScreenshotStore& screenshots;
     ReviewStore& reviews;
     Allowances& allowances;
+    StudyDayStore& studyDays;
 };
 
 }  // namespace server

@@ -19,6 +19,8 @@
 #include "engine/widgets/Layout.h"
 #include "host/HostBridge.h"
 #include "host/NativeAlertRegistry.h"
+#include "progress/LearnerDays.h"
+#include "progress/LessonHelper.h"
 #include "progress/ReviewLog.h"
 #include "ui/NodeUtils.h"
 #include "ui/ZintraButton.h"
@@ -129,18 +131,29 @@ void ProfileScene::addUserItems(std::vector<Item>& items) {
     auto photo = engine::Node::create();
     photo->setContentSize({kPhotoSide, kPhotoSide});
     photo->setName("photo");
+    // The mascot is the face of a learner without a photo, or whose photo does not load; a
+    // photo that loads covers it.
+    if (auto mascot = engine::Sprite::create("head.png")) {
+        mascot->setName("default_avatar");
+        const engine::Size own = mascot->getContentSize();
+        if (own.width > 0 && own.height > 0) {
+            mascot->setScale(0.8f * kPhotoSide / std::max(own.width, own.height));
+        }
+        mascot->setPosition(kPhotoSide / 2, kPhotoSide / 2);
+        photo->addChild(mascot);
+    }
     if (user.ID != -1) {
         auto picture = NodeUtils::getSpriteFromURL(photoUrl(user.ID), {kPhotoSide, kPhotoSide},
                                                    nullptr, {0.5f, 0.5f}, nullptr);
         picture->setAnchorPoint({0, 0});
-        photo->addChild(picture);
+        photo->addChild(picture, 1);
     }
     if (auto mask = engine::Sprite::create("res/avatar_mask.png")) {
         if (const float own = mask->getContentSize().width; own > 0) {
             mask->setScale(kPhotoSide / own);
         }
         mask->setPosition(kPhotoSide / 2, kPhotoSide / 2);
-        photo->addChild(mask, 1);
+        photo->addChild(mask, 2);
     }
     items.push_back({photo, 100});
 
@@ -150,6 +163,33 @@ void ProfileScene::addUserItems(std::vector<Item>& items) {
     auto email = createText(user.user_email, "SegoeUI", normalFontSize(), kGreyText, width - 200);
     email->setName("email");
     items.push_back({email, kGap / 2});
+
+    // The learner's own progress: the streak, the best one, lessons finished, video watched.
+    auto* days = LearnerDays::getInstance();
+    int finished = 0;
+    for (const auto& preview : ApiManager::getInstance()->getCoursePreviews()) {
+        if (const CourseInfo* course = ApiManager::getInstance()->findCourseInfo(preview.key)) {
+            for (const auto& theme : course->blocks) {
+                for (const auto& lesson : theme.lessons) {
+                    finished += LessonHelper::isFinishedLessonID(preview.key, lesson) ? 1 : 0;
+                }
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        std::string text;
+    } stats[] = {
+        {"streak", LearnerDays::streakText(days->currentStreak())},
+        {"best_streak", "Лучшая серия: " + LearnerDays::daysText(days->bestStreak())},
+        {"lessons_finished", "Пройдено уроков: " + std::to_string(finished)},
+        {"video_minutes", "Минут видео: " + std::to_string(days->videoMinutes())},
+    };
+    for (const auto& stat : stats) {
+        auto line = createText(stat.text, "SegoeUI", normalFontSize(), kDarkText, width - 200);
+        line->setName(stat.name);
+        items.push_back({line, stat.name == stats[0].name ? kGap : kGap / 2});
+    }
 
     // How much of what was learned the learner remembers now, by the memory model.
     const auto& cards = ReviewLog::getInstance()->cards();

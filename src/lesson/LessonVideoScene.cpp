@@ -9,10 +9,12 @@
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "engine/base/MainThread.h"
+#include "engine/storage/SettingsStore.h"
 #include "feedback/FeedbackView.h"
 #include "lesson/KnowledgeWordPopup.h"
 #include "mascot/KovoAnimationHelper.h"
 #include "media/LessonDownloader.h"
+#include "progress/LearnerDays.h"
 #include "progress/LessonHelper.h"
 #include "ui/NodeUtils.h"
 #include "ui/TopProgress.h"
@@ -486,6 +488,7 @@ void LessonVideoScene::update(float dt) {
         }
         removeLoader();
     }
+    LearnerDays::getInstance()->addVideoSeconds(dt);
     showBoardText(seconds);
 }
 
@@ -583,6 +586,7 @@ void LessonVideoScene::back() {
 
 void LessonVideoScene::onExit() {
     leftTree = true;
+    engine::SettingsStore::getInstance().flush();  // the video time watched
     TeacherBaseScene::onExit();
 }
 

@@ -10,7 +10,9 @@
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
+#include "progress/LearnerDays.h"
 #include "progress/ReviewLog.h"
+#include "review/UtcTime.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ ReviewSyncManager* instance = nullptr;
 unsigned generation = 0;
 const char* const kRetryTimerKey = "review_sync_retry";
 const char* const kPath = "/api/teacher/review_log.php";
+const char* const kDaysPath = "/api/teacher/study_days.php";
 constexpr size_t kMaxReplyBytes = 4u << 20;
 
 template <typename Handle>
@@ -57,10 +60,20 @@ void ReviewSyncManager::destroyInstance() {
     instance = nullptr;
 }
 
+namespace {
+
+void useSignedInAccount() {
+    const int user = ApiManager::getInstance()->userInfo.ID;
+    ReviewLog::getInstance()->useAccount(user);
+    LearnerDays::getInstance()->useAccount(user);
+}
+
+}  // namespace
+
 ReviewSyncManager::ReviewSyncManager() {
-    ReviewLog::getInstance()->useAccount(ApiManager::getInstance()->userInfo.ID);
+    useSignedInAccount();
     ApiManager::getInstance()->setCourseReceivedHandler("review_log", [] {
-        ReviewLog::getInstance()->useAccount(ApiManager::getInstance()->userInfo.ID);
+        useSignedInAccount();
         ReviewSyncManager::getInstance()->sync();
     });
 }
@@ -181,8 +194,78 @@ void ReviewSyncManager::handleFetched(const engine::HttpResponse& response) {
     if (more) {
         fetch();
     } else {
-        finish(true);
+        sendDays();
     }
+}
+
+void ReviewSyncManager::sendDays() {
+    const auto days = LearnerDays::getInstance()->pending();
+    if (days.empty()) {
+        fetchDays();
+        return;
+    }
+    rapidjson::StringBuffer body;
+    rapidjson::Writer<rapidjson::StringBuffer> w(body);
+    w.StartObject();
+    w.Key("days");
+    w.StartArray();
+    for (int64_t day : days) {
+        w.String(zintra::review::formatDay(day));
+    }
+    w.EndArray();
+    w.EndObject();
+    auto req = request(engine::HttpRequest::Type::Post, BaseUrlHelper::getBaseUrl() + kDaysPath,
+                       &ReviewSyncManager::handleDaysSent);
+    req->headers = {"Content-Type: application/json"};
+    req->body.assign(body.GetString(), body.GetString() + body.GetSize());
+    engine::HttpClient::getInstance().send(req);
+}
+
+// The days in a reply's member `name`, each "YYYY-MM-DD"; false when the reply is no such list.
+bool ReviewSyncManager::readDays(const engine::HttpResponse& response, const char* name,
+                                 std::vector<int64_t>& days) {
+    rapidjson::Document reply;
+    if (!parseReply(response, reply) || !reply.HasMember(name) || !reply[name].IsArray()) {
+        engine::logf("review sync: no study days from the account (HTTP %ld)",
+                     response.responseCode);
+        return false;
+    }
+    for (const auto& value : reply[name].GetArray()) {
+        if (!value.IsString())
+            continue;
+        if (auto day = zintra::review::parseDay({value.GetString(), value.GetStringLength()})) {
+            days.push_back(*day);
+        }
+    }
+    return true;
+}
+
+void ReviewSyncManager::handleDaysSent(const engine::HttpResponse& response) {
+    std::vector<int64_t> stored;
+    if (!readDays(response, "stored", stored)) {
+        finish(false);
+        return;
+    }
+    LearnerDays::getInstance()->markSent(stored);
+    fetchDays();
+}
+
+void ReviewSyncManager::fetchDays() {
+    engine::HttpClient::getInstance().send(request(engine::HttpRequest::Type::Get,
+                                                   BaseUrlHelper::getBaseUrl() + kDaysPath,
+                                                   &ReviewSyncManager::handleDaysFetched));
+}
+
+void ReviewSyncManager::handleDaysFetched(const engine::HttpResponse& response) {
+    std::vector<int64_t> days;
+    if (!readDays(response, "days", days)) {
+        finish(false);
+        return;
+    }
+    if (LearnerDays::getInstance()->addFetched(days)) {
+        broughtNew_ = true;
+    }
+    finish(true);
 }
 
 void ReviewSyncManager::finish(bool ok) {

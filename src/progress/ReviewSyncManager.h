@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/network/HttpRequest.h"
 
-// Keeps the review log and the account's log on the server in step: sends the reviews the
-// server has not acknowledged, a batch at a time, then fetches what other devices sent since
-// the last cursor (kept in the settings store per account), a page at a time. A sync runs only
-// signed in; one that fails waits 30 s of engine time and runs again. Two devices that reviewed
-// offline end, once both synced, with the same log and so the same cards.
+// Keeps the learner's own history on the device and on the account in step: sends the reviews
+// the server has not acknowledged, a batch at a time, then fetches what other devices sent since
+// the last cursor (kept in the settings store per account), a page at a time; then the same for
+// the days the learner studied (`LearnerDays`), so that every device shows the same streak. A sync
+// runs only signed in; one that fails waits 30 s of engine time and runs again. Two devices that
+// reviewed offline end, once both synced, with the same log and so the same cards.
 //
 // Created by the shell at start-up; it then follows every course document the API client
 // receives (the account it names, and a sync). Main thread only.
@@ -37,6 +40,12 @@ private:
     void fetch();
     void handleSent(const engine::HttpResponse& response);
     void handleFetched(const engine::HttpResponse& response);
+    void sendDays();
+    void fetchDays();
+    void handleDaysSent(const engine::HttpResponse& response);
+    void handleDaysFetched(const engine::HttpResponse& response);
+    static bool readDays(const engine::HttpResponse& response, const char* name,
+                         std::vector<int64_t>& days);
     void finish(bool ok);
     static std::string cursorKey();
 

@@ -73,6 +73,31 @@ std::optional<int64_t> parseUtcTime(std::string_view text) {
     return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
+int64_t dayNumber(int year, int month, int day) {
+    return daysFromCivil(year, month, day);
+}
+
+std::string formatDay(int64_t day) {
+    int64_t year;
+    int month, dayOfMonth;
+    civilFromDays(day, year, month, dayOfMonth);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(year), month,
+                  dayOfMonth);
+    return text;
+}
+
+std::optional<int64_t> parseDay(std::string_view text) {
+    if (text.size() != 10) {
+        return std::nullopt;
+    }
+    const auto noon = parseUtcTime(std::string(text) + "T12:00:00Z");
+    if (!noon) {
+        return std::nullopt;
+    }
+    return *noon / 86400;
+}
+
 std::string formatUtcTime(int64_t seconds) {
     int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds - 1) / 86400) - 1;
     const int64_t rest = seconds - days * 86400;

@@ -15,6 +15,7 @@
 #include "mascot/RateUsRequest.h"
 #include "mascot/TalkLessonHelper.h"
 #include "media/LessonDownloader.h"
+#include "progress/LearnerDays.h"
 #include "progress/LessonHelper.h"
 
 namespace {
@@ -171,6 +172,10 @@ void LessonEndView::setErrors(int errors, int total) {
     place(engine::LayerColor::create({255, 0, 0, 255}, kBarWidth, kBarHeight), kSpacing);
     addText("Ошибок: " + std::to_string(errors) + " из " + std::to_string(total), countFontSize(),
             kBlack, width - kCountMargin, kSpacing);
+    if (streakDays > 0) {
+        addText("Серия: " + LearnerDays::streakText(streakDays), countFontSize(), kBlack,
+                width - kCountMargin, kSpacing);
+    }
     if (failed) {
         addText("К сожалению, вашего результата недостаточно для прохождения на следующий урок.",
                 countFontSize(), kBlack, width - kMessageMargin, kSpacing);

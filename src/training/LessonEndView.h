@@ -35,6 +35,9 @@ public:
 
     // Grades `errors` wrong items of `total`, records the result and builds the panel.
     void setErrors(int errors, int total);
+    // A streak of `days` to show under the count (the results of the day's first finished
+    // knowledge); call before setErrors.
+    void setStreak(int days) { streakDays = days; }
 
     // --- button actions (on touch ended) ---
     void nextLesson(engine::Ref* sender, TouchEventType type);
@@ -79,4 +82,5 @@ private:
     int stars = 0;
     engine::Vec2 cursor;
     engine::RefPtr<ZintraButton> nextButton;
+    int streakDays = 0;
 };

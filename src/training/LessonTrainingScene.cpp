@@ -17,6 +17,7 @@
 #include "media/AudioHelper.h"
 #include "media/AudioPlayer.h"
 #include "media/MurmurHash2.h"
+#include "progress/LearnerDays.h"
 #include "progress/LessonHelper.h"
 #include "progress/ReviewLog.h"
 #include "progress/ReviewSyncManager.h"
@@ -379,6 +380,8 @@ void LessonTrainingScene::finishList() {
         parts.kovo->correct();
     }
     LessonHelper::synchLessonProgress(knowledge.id, LessonEndView::rankOf(errors, itemCount()));
+    // A finished knowledge makes the day a day of study.
+    LearnerDays::getInstance()->countToday();
     ReviewSyncManager::getInstance()->sync();
     if (mode == 0) {
         continueButton = ZintraButton::create("Продолжить обучение");
@@ -394,6 +397,10 @@ void LessonTrainingScene::finishList() {
         return;
     }
     if (auto results = LessonEndView::create()) {
+        // The day's first results show the streak the day has kept.
+        if (LearnerDays::getInstance()->takeStreakNews()) {
+            results->setStreak(LearnerDays::getInstance()->currentStreak());
+        }
         results->setErrors(errors, itemCount());
         SceneManager::showPopup(results);
     }

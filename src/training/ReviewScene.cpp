@@ -5,13 +5,13 @@
 #include <set>
 
 #include "api/ApiManager.h"
-#include "api/ZintraStringUtils.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "media/AudioHelper.h"
 #include "media/AudioPlayer.h"
+#include "progress/LearnerDays.h"
 #include "progress/ReviewLog.h"
 #include "progress/ReviewSyncManager.h"
 #include "training/TrainingCards.h"
@@ -51,12 +51,6 @@ const LessonKnowledgeTest* findExercise(const Lesson& lesson, int knowledgeId, i
     return nullptr;
 }
 
-std::string daysText(int64_t days) {
-    const int n = static_cast<int>(std::min<int64_t>(days, 100000));
-    return std::to_string(n) + " " +
-           ZintraStringUtils::getStringForPlural(n, {"день", "дня", "дней"});
-}
-
 }  // namespace
 
 engine::RefPtr<ReviewScene> ReviewScene::create(SceneType type) {
@@ -78,7 +72,7 @@ std::string ReviewScene::nextReviewText(int64_t now) {
     if (days == 1) {
         return "Следующее повторение: завтра";
     }
-    return "Следующее повторение: через " + daysText(days);
+    return "Следующее повторение: через " + LearnerDays::daysText(days);
 }
 
 void ReviewScene::initUI() {
@@ -238,6 +232,7 @@ void ReviewScene::finish() {
     finished = true;
     parts.clearCards(currentCard.get());
     currentCard = nullptr;
+    LearnerDays::getInstance()->countToday();  // a review session makes a day of study
     ReviewSyncManager::getInstance()->sync();
     parts.title->setString("Повторение окончено");
     const int done = static_cast<int>(items.size());
