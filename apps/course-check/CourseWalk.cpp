@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <variant>
 
+#include "FieldKinds.h"
 #include "api/ApiManager.h"
 #include "api/JsonRead.h"
 
@@ -34,6 +36,13 @@ std::string escaped(const std::string& value) {
     return text;
 }
 
+// Whether the training of a knowledge is a graded run (the training screen's rule): every
+// knowledge of a test or exam, and the last of a lesson.
+bool isGraded(const Lesson& lesson, int knowledgeId) {
+    return lesson.isTest || lesson.isExam ||
+           (knowledgeId != -1 && knowledgeId == lesson.knowledges.back().id);
+}
+
 bool isSoundAddress(const std::string& text) {
     return text.find(".m4a") != std::string::npos;
 }
@@ -50,6 +59,14 @@ CourseWalk::CourseWalk(const Fetcher& fetcher, std::string baseUrl, WalkProgress
 void CourseWalk::addFinding(FindingKind kind, const FindingPlace& place, const std::string& detail,
                             const std::string& url) {
     findings_.push_back({kind, place, url, detail});
+}
+
+void CourseWalk::addFieldFaults(const std::vector<FieldFault>& faults, const FindingPlace& place,
+                                const std::string& at) {
+    for (const FieldFault& fault : faults) {
+        const std::string field = at.empty() ? fault.field : at + "." + fault.field;
+        addFinding(FindingKind::Field, place, "\"" + field + "\" " + fault.problem);
+    }
 }
 
 void CourseWalk::addMedium(const std::string& url, MediumUse use, const FindingPlace& place) {
@@ -93,6 +110,19 @@ void CourseWalk::run() {
         addFinding(FindingKind::Document, {}, "the course list is not an array");
         return;
     }
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+        const std::string at = "[" + std::to_string(i).append("]");
+        if (!list[i].IsObject()) {
+            addFinding(FindingKind::Field, {},
+                       "the course list's element " + at + " is not an object; the app skips it");
+            continue;
+        }
+        // A course whose key the app does not read is not listed: its faults name its place.
+        const rapidjson::Value* key = api_json::member(list[i], "key");
+        const bool listed = key != nullptr && key->IsString() && key->GetStringLength() > 0;
+        addFieldFaults(field_kinds::coursePreview(list[i]),
+                       {listed ? key->GetString() : "", "", "", ""}, listed ? "" : at);
+    }
     const std::vector<CoursePreviewInfo> previews = ApiManager::parseCourseList(list);
     if (previews.empty()) {
         addFinding(FindingKind::Document, {}, "the course list holds no course with a key");
@@ -123,6 +153,8 @@ void CourseWalk::walkCourse(const CoursePreviewInfo& preview) {
         addFinding(FindingKind::Document, place, "the course document has no \"blocks\" array");
         return;
     }
+    addFieldFaults(field_kinds::courseDocument(document), place);
+    checkLessonEntries(*blocks, preview.key);
     WalkedCourse course;
     course.info = ApiManager::parseCourseInfo(*blocks, preview.key);
     if (course.info.blocks.empty()) {
@@ -169,6 +201,29 @@ void CourseWalk::walkCourse(const CoursePreviewInfo& preview) {
     courses_.push_back(std::move(course));
 }
 
+void CourseWalk::checkLessonEntries(const rapidjson::Value& blocks, const std::string& course) {
+    for (rapidjson::SizeType t = 0; t < blocks.Size(); ++t) {
+        const rapidjson::Value* lessons = api_json::member(blocks[t], "lessons");
+        if (lessons == nullptr || !lessons->IsArray()) {
+            continue;
+        }
+        for (rapidjson::SizeType i = 0; i < lessons->Size(); ++i) {
+            const rapidjson::Value& entry = (*lessons)[i];
+            if (!entry.IsObject()) {
+                continue;  // named with the theme's faults
+            }
+            // An entry without a lesson id the app reads is named by its place in the course.
+            int id = -1;
+            const bool identified = api_json::readInt(entry, "lesson_id", id);
+            addFieldFaults(field_kinds::lessonEntry(entry),
+                           {course, identified ? std::to_string(id) : "", "", ""},
+                           identified ? ""
+                                      : "blocks[" + std::to_string(t) + "].lessons[" +
+                                            std::to_string(i) + "]");
+        }
+    }
+}
+
 bool CourseWalk::walkLesson(const std::string& course, const CourseBlockLesson& entry) {
     FindingPlace place{course, std::to_string(entry.lesson_id), "", ""};
     progress_.show(course + " lesson " + place.lesson);
@@ -181,6 +236,7 @@ bool CourseWalk::walkLesson(const std::string& course, const CourseBlockLesson& 
         addFinding(FindingKind::Document, place, "the lesson document is not an object");
         return false;
     }
+    addFieldFaults(field_kinds::lesson(document), place);
     const Lesson lesson = ApiManager::parseLesson(document);
     if (lesson.id == -1) {
         addFinding(FindingKind::Document, place,
@@ -211,24 +267,87 @@ bool CourseWalk::walkLesson(const std::string& course, const CourseBlockLesson& 
                        ", the lesson has " + std::to_string(lesson.knowledges.size()) +
                        " knowledges (the progress shown is wrong)");
     }
-    bool finishable = true;
-    for (const LessonKnowledge& knowledge : lesson.knowledges) {
-        place.knowledge = std::to_string(knowledge.id);
+    // Every knowledge as the document gives it, also one the app drops for its id, so that no
+    // fault hides behind another; whether the lesson can be finished is the app's view.
+    const rapidjson::Value& knowledges = document["knowledges"];
+    for (rapidjson::SizeType k = 0; k < knowledges.Size(); ++k) {
+        if (!knowledges[k].IsObject()) {
+            continue;  // named with the lesson's faults
+        }
+        const LessonKnowledge knowledge = ApiManager::parseLessonKnowledge(knowledges[k]);
+        place.knowledge = knowledge.id != -1 ? std::to_string(knowledge.id)
+                                             : "knowledges[" + std::to_string(k) + "]";
+        addFieldFaults(field_kinds::knowledge(knowledges[k]), place);
         walkKnowledge(knowledge, place);
-        FindingPlace itemPlace = place;
-        std::map<int, int> seen;
-        for (const LessonKnowledgeTest& item : knowledge.tests) {
-            // Items expanded from one element share its id: the second is "id#2".
-            const int count = ++seen[item.id];
-            itemPlace.item = std::to_string(item.id);
-            if (count > 1) {
-                itemPlace.item += '#';
-                itemPlace.item += std::to_string(count);
+        walkItems(knowledges[k], place, isGraded(lesson, knowledge.id));
+    }
+    return isFinishable(lesson, place);
+}
+
+bool CourseWalk::isFinishable(const Lesson& lesson, FindingPlace place) {
+    bool finishable = true;
+    for (size_t k = 0; k < lesson.knowledges.size(); ++k) {
+        const LessonKnowledge& knowledge = lesson.knowledges[k];
+        place.knowledge = std::to_string(knowledge.id);
+        const bool last = k + 1 == lesson.knowledges.size();
+        if (knowledge.tests.empty()) {
+            if (last) {
+                addFinding(FindingKind::Document, place,
+                           "the last knowledge has no exercises: its button leads back to the "
+                           "first knowledge, so the lesson is never finished");
+                finishable = false;
             }
-            finishable = walkItem(item, itemPlace) && finishable;
+            continue;
+        }
+        if (isGraded(lesson, knowledge.id) &&
+            std::none_of(
+                knowledge.tests.begin(), knowledge.tests.end(),
+                [](const LessonKnowledgeTest& item) { return canShowTrainingItem(item); })) {
+            addFinding(FindingKind::Document, place,
+                       "no exercise of this graded knowledge can be shown: the training says "
+                       "\"В этом уроке пока нет материалов\", so the lesson is never finished");
+            finishable = false;
         }
     }
     return finishable;
+}
+
+void CourseWalk::walkItems(const rapidjson::Value& knowledge, const FindingPlace& place,
+                           bool graded) {
+    const rapidjson::Value* tests = api_json::member(knowledge, "test");
+    if (tests == nullptr || !tests->IsArray()) {
+        return;  // named with the knowledge's faults
+    }
+    FindingPlace itemPlace = place;
+    std::map<std::string, int> seen;
+    for (rapidjson::SizeType i = 0; i < tests->Size(); ++i) {
+        const rapidjson::Value& element = (*tests)[i];
+        if (!element.IsObject()) {
+            continue;
+        }
+        // An element the app drops for its id is read as if the id were readable, so that its
+        // other faults show; it is named by its place in the knowledge.
+        int id = -1;
+        const bool identified = api_json::readStringCodedInt(element, "id", id) && id != -1;
+        const std::string name =
+            identified ? std::to_string(id) : "test[" + std::to_string(i) + "]";
+        itemPlace.item = name;
+        addFieldFaults(field_kinds::testElement(element), itemPlace);
+        rapidjson::Document readable;
+        readable.CopyFrom(element, readable.GetAllocator());
+        if (!identified) {
+            readable.RemoveMember("id");
+            readable.AddMember("id", "0", readable.GetAllocator());
+        }
+        const rapidjson::Value* type = api_json::member(element, "type");
+        const bool typeIsString = type == nullptr || type->IsNull() || type->IsString();
+        for (const LessonKnowledgeTest& item : ApiManager::parseLessonKnowledgeTest(readable)) {
+            // Items expanded from one element share its id: the second is "id#2".
+            const int count = ++seen[name];
+            itemPlace.item = count > 1 ? name + "#" + std::to_string(count) : name;
+            walkItem(item, itemPlace, graded, typeIsString);
+        }
+    }
 }
 
 void CourseWalk::walkKnowledge(const LessonKnowledge& knowledge, FindingPlace place) {
@@ -242,30 +361,39 @@ void CourseWalk::walkKnowledge(const LessonKnowledge& knowledge, FindingPlace pl
     addText(knowledge.board_text3, "board_text3", place);
 }
 
-bool CourseWalk::walkItem(const LessonKnowledgeTest& item, const FindingPlace& place) {
+void CourseWalk::walkItem(const LessonKnowledgeTest& item, const FindingPlace& place, bool graded,
+                          bool typeIsString) {
     addMedium(item.question_voice_url, MediumUse::Sound, place);
     addMedium(item.voice_url, MediumUse::Sound, place);
     const TrainingItemContent content = readTrainingItem(item);
+    addRecordMedia(content.record, place);
+    if (canShowTrainingItem(content)) {
+        return;
+    }
+    // What a run does with an item it cannot show.
+    const std::string outcome =
+        graded ? "; a graded run leaves it out" : "; the training passes it as answered";
+    if (item.type.empty()) {
+        addFinding(FindingKind::ItemUnknownType, place,
+                   std::string(typeIsString ? "it has no type" : "its type is not a string") +
+                       ", so it names no exercise format" + outcome);
+        return;
+    }
     switch (content.status) {
         case TrainingItemStatus::Unreadable:
             addFinding(FindingKind::ItemUnreadable, place,
-                       "type \"" + item.type + "\": its data is empty or not JSON");
-            return true;  // the session skips it
+                       "type \"" + item.type + "\": its data is empty or not JSON" + outcome);
+            return;
         case TrainingItemStatus::UnknownType:
             addFinding(FindingKind::ItemUnknownType, place,
-                       "type \"" + item.type + "\" names no exercise format");
-            return true;
+                       "type \"" + item.type + "\" names no exercise format" + outcome);
+            return;
         case TrainingItemStatus::Card:
-            break;
+            addFinding(FindingKind::ItemUnfinishable, place,
+                       "type \"" + item.type + "\": a learner cannot finish its " +
+                           cardName(content.card) + " card" + outcome);
+            return;
     }
-    addRecordMedia(content.record, place);
-    if (canShowTrainingItem(content)) {
-        return true;
-    }
-    addFinding(FindingKind::ItemUnfinishable, place,
-               "type \"" + item.type + "\": a learner cannot finish its " + cardName(content.card) +
-                   " card");
-    return false;
 }
 
 void CourseWalk::addRecordMedia(const TrainingRecord& record, const FindingPlace& place) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fetcher.h"
+#include "FieldKinds.h"
 #include "Finding.h"
 #include "WalkProgress.h"
 #include "api/ContentRecords.h"
@@ -34,14 +35,16 @@ struct MarkedUpText {
 struct WalkedCourse {
     CourseInfo info;
     // Lesson ids whose document was read, has knowledges (or is a lesson with a teacher) and
-    // holds no item a learner would be stuck at.
+    // can be finished by a learner (see CourseWalk::isFinishable).
     std::set<int> finishable;
 };
 
 // Walks every course, theme, lesson, knowledge and exercise item the server offers. Documents
 // are read with the API client's own parsers and items with the training reader, so that what
-// is found here is what the app would meet. Records the findings of documents and items, and
-// collects the media and marked-up texts the documents name for the later checks.
+// is found here is what the app would meet; the kinds of their fields are checked on the
+// documents as they came (field_kinds), where the parsers would pass over them in silence.
+// Records the findings of documents and items, and collects the media and marked-up texts the
+// documents name for the later checks.
 // Main thread.
 class CourseWalk {
 public:
@@ -62,13 +65,28 @@ private:
     void walkCourse(const CoursePreviewInfo& preview);
     // Whether the lesson can be finished by a learner (see WalkedCourse::finishable).
     bool walkLesson(const std::string& course, const CourseBlockLesson& entry);
+    // The field kinds of every entry of the course's themes, each at its lesson.
+    void checkLessonEntries(const rapidjson::Value& blocks, const std::string& course);
+    // Whether a learner can finish the lesson: every graded knowledge (each of a test or exam,
+    // the last of a lesson) has an exercise that can be shown, and the last has exercises at
+    // all. Names each knowledge that stops it.
+    bool isFinishable(const Lesson& lesson, FindingPlace place);
     void walkKnowledge(const LessonKnowledge& knowledge, FindingPlace place);
-    // Whether a learner can get past the item (the session skips items it cannot read).
-    bool walkItem(const LessonKnowledgeTest& item, const FindingPlace& place);
+    // Every element of a knowledge's raw "test", with its field kinds and its items.
+    void walkItems(const rapidjson::Value& knowledge, const FindingPlace& place, bool graded);
+    // An item no run can show is a finding, saying what a graded or an ordinary run does with
+    // it (the one rule of canShowTrainingItem). `typeIsString`: whether the element's "type"
+    // was absent or a string (else the app read no type from it).
+    void walkItem(const LessonKnowledgeTest& item, const FindingPlace& place, bool graded,
+                  bool typeIsString);
     void addRecordMedia(const TrainingRecord& record, const FindingPlace& place);
 
     void addFinding(FindingKind kind, const FindingPlace& place, const std::string& detail,
                     const std::string& url = "");
+    // Each fault as a finding at `place`; `at` (the record's own place in its document, when
+    // its id is not readable) is put before each field.
+    void addFieldFaults(const std::vector<FieldFault>& faults, const FindingPlace& place,
+                        const std::string& at = "");
     void addMedium(const std::string& url, MediumUse use, const FindingPlace& place);
     void addText(const std::string& text, const std::string& field, const FindingPlace& place);
 

@@ -4,6 +4,8 @@ const char* findingKindName(FindingKind kind) {
     switch (kind) {
         case FindingKind::Document:
             return "document";
+        case FindingKind::Field:
+            return "field";
         case FindingKind::ItemUnreadable:
             return "item unreadable";
         case FindingKind::ItemUnknownType:

@@ -5,6 +5,7 @@
 // What a finding is about. The table prints `findingKindName` of each.
 enum class FindingKind {
     Document,           // a document that does not parse or lacks what the screens need
+    Field,              // a field of another kind than the app reads, or a negative length
     ItemUnreadable,     // an exercise item whose data is not JSON
     ItemUnknownType,    // an exercise item whose type names no format
     ItemUnfinishable,   // an item a learner cannot finish on its card

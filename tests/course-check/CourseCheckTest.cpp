@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,12 +58,13 @@ CheckRun runChecker(const std::string& serverUrl) {
     return run;
 }
 
-// The fixture course with the two media it borrows from the built sample course.
-std::string brokenCourse(const testing_support::TempDir& dir) {
+// A fixture course with the two media it borrows from the built sample course.
+std::string fixtureCourse(const testing_support::TempDir& dir, const std::string& source) {
     const fs::path content = fs::path(dir.path()) / "content";
-    fs::copy(BROKEN_COURSE, content, fs::copy_options::recursive);
+    fs::copy(source, content, fs::copy_options::recursive);
     const fs::path sample = fs::path(ZINTRA_BINARY_DIR) / "content" / "media";
     fs::create_directories(content / "media" / "sound");
+    fs::create_directories(content / "media" / "video");
     fs::copy_file(sample / "video" / "l101k1_low.mp4", content / "media" / "video" / "good.mp4");
     fs::copy_file(sample / "sound" / "a.m4a", content / "media" / "sound" / "good.m4a");
     return content.string();
@@ -70,7 +72,8 @@ std::string brokenCourse(const testing_support::TempDir& dir) {
 
 TEST(CourseCheckTest, NamesEveryFaultPlantedInTheBrokenCourse) {
     testing_support::TempDir dir;
-    testing_support::ServerProcess server(dir.path(), {"--content", brokenCourse(dir)});
+    testing_support::ServerProcess server(dir.path(),
+                                          {"--content", fixtureCourse(dir, BROKEN_COURSE)});
     ASSERT_TRUE(server.ok()) << server.error();
     const CheckRun run = runChecker(server.url());
     EXPECT_EQ(run.exitCode, 1);
@@ -83,6 +86,7 @@ TEST(CourseCheckTest, NamesEveryFaultPlantedInTheBrokenCourse) {
         {"item unreadable", "901", "9011", "901102", "-", "\"zintras\""},
         {"item of unknown type", "901", "9011", "901103", "-", "\"dance\""},
         {"item cannot be finished", "905", "9051", "905101", "-", "\"select\""},
+        {"document", "905", "9051", "-", "-", "no exercise of this graded knowledge can be shown"},
         {"medium missing", "901", "-", "-", "/media/pic/missing.jpg", "HTTP 404"},
         {"medium of wrong type", "901", "9011", "901105", "/media/sound/good.m4a",
          "used as a picture"},
@@ -107,6 +111,110 @@ TEST(CourseCheckTest, NamesEveryFaultPlantedInTheBrokenCourse) {
                      (p.url != "-" || row[5] == "-") && row[6].find(p.detail) != std::string::npos);
         }
         EXPECT_TRUE(found);
+    }
+}
+
+// Every field the app reads is checked for its kind, wherever it stands; each wrong one is
+// named at its course, lesson, knowledge and item, also where the app drops the record that
+// holds it (a knowledge or an item whose id it cannot read is named by its place). Items a run
+// cannot show are named with what a graded or an ordinary run does with them.
+TEST(CourseCheckTest, NamesEveryFieldOfAKindTheAppDoesNotRead) {
+    testing_support::TempDir dir;
+    testing_support::ServerProcess server(dir.path(),
+                                          {"--content", fixtureCourse(dir, KINDS_COURSE)});
+    ASSERT_TRUE(server.ok()) << server.error();
+    const CheckRun run = runChecker(server.url());
+    EXPECT_EQ(run.exitCode, 1);
+
+    // kind, lesson, knowledge, item, the detail.
+    const struct Planted {
+        std::string kind, lesson, knowledge, item, detail;
+    } planted[] = {
+        {"field", "-", "-", "-",
+         "\"num_blocks\" is the string \"1\"; the app reads an integer and ignores it"},
+        {"field", "-", "-", "-", "\"hours\" is -3; a length is never below 0"},
+        {"field", "-", "-", "-", "\"blocks[0].duration\" is -60; a length is never below 0"},
+        {"field", "-", "-", "-",
+         "\"blocks[0].title\" is the integer 5; the app reads a string and ignores it"},
+        {"field", "-", "-", "-",
+         "\"blocks[0].lessons[2].lesson_id\" is the string \"953\"; the app reads an integer and "
+         "ignores it"},
+        {"field", "951", "-", "-",
+         "\"lesson_name\" is an array; the app reads a string and ignores it"},
+        {"field", "951", "-", "-", "\"duration\" is -90; a length is never below 0"},
+        {"field", "951", "-", "-", "\"duration\" is -120; a length is never below 0"},
+        {"field", "951", "9511", "-",
+         "\"board_text1_appear_sec\" is the integer 3; the app reads a number written with a "
+         "fraction (3.0, not 3) and ignores it"},
+        {"field", "951", "9511", "test[0]",
+         "\"id\" is an object; the app reads a string of digits and ignores it"},
+        {"field", "951", "9511", "test[0]",
+         "\"data.select[0].content.full_url\" is the integer 7; the app reads a string and ignores "
+         "it"},
+        {"field", "951", "9511", "951102",
+         "\"question\" is an array; the app reads a string and ignores it"},
+        {"field", "951", "9511", "951102",
+         "\"question_voice_url\" is the integer 12; the app reads a string and ignores it"},
+        {"field", "951", "9511", "951102",
+         "\"data.select[0].answers[0].is_right\" is true; the app reads an integer and ignores it"},
+        {"item cannot be finished", "951", "9511", "951102",
+         "type \"select\": a learner cannot finish its assembly or choice card; the training "
+         "passes it as answered"},
+        {"field", "951", "9511", "951103",
+         "\"type\" is the integer 42; the app reads a string and ignores it"},
+        {"item of unknown type", "951", "9511", "951103",
+         "its type is not a string, so it names no exercise format; the training passes it as "
+         "answered"},
+        {"field", "951", "9511", "951104",
+         "\"data.listening[0].wrong[0]\" is the integer 1; the app reads a string and ignores it"},
+        {"field", "951", "9511", "951104",
+         "\"data.listening[0].right.a.text\" is the integer 5; the app reads a string and ignores "
+         "it"},
+        {"field", "951", "9511", "951104",
+         "\"data.listening[0].with_button\" is the string \"yes\"; the app reads true or false and "
+         "ignores it"},
+        {"field", "951", "9511", "951105",
+         "\"data.phrases_link[0]\" is an object; the app reads an array of pairs and ignores it"},
+        {"field", "951", "9511", "951106",
+         "\"data.select_text[0].phrase[1][1]\" is the integer 3; the app reads a string and "
+         "ignores it"},
+        {"field", "951", "9511", "951106",
+         "\"data.select_text[0].phrase[2]\" is the integer 7; the app reads a string or an array "
+         "of words and ignores it"},
+        {"field", "951", "9511", "951107",
+         "\"data.select[0].content.type\" is the string \"PIC\"; the app shows only \"TEXT\", "
+         "\"IMG\", \"VIDEO\" or \"AUDIO\" and adds nothing"},
+        {"field", "951", "9511", "951108",
+         "\"data.big_text.text\" is the integer 1; the app reads a string and ignores it"},
+        {"field", "951", "9511", "951108",
+         "\"data.big_text.tests\" is an array; the app reads an object naming its items' type and "
+         "ignores it"},
+        {"field", "951", "9512", "-",
+         "\"test\" is an object; the app reads an array and ignores it"},
+        {"document", "951", "9512", "-",
+         "the last knowledge has no exercises: its button leads back to the first knowledge, so "
+         "the lesson is never finished"},
+        {"field", "952", "-", "-",
+         "\"words[0].sound_url\" is the integer 3; the app reads a string and ignores it"},
+        {"field", "952", "9521", "952102",
+         "\"data.zintras[0].phrase\" is the string \"Hello\"; the app reads an array and ignores "
+         "it"},
+        {"item cannot be finished", "952", "9521", "952102",
+         "type \"zintras\": a learner cannot finish its assembly or choice card; a graded run "
+         "leaves it out"},
+        {"field", "952", "knowledges[1]", "-",
+         "\"id\" is the integer 9522; the app reads a string of digits and ignores it"},
+        {"field", "952", "knowledges[1]", "952201",
+         "\"question_voice_url\" is the integer 5; the app reads a string and ignores it"},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.kind + " " + p.lesson + " " + p.knowledge + " " + p.item + " " + p.detail);
+        EXPECT_NE(std::find(run.rows.begin(), run.rows.end(),
+                            Row{p.kind, "kinds", p.lesson, p.knowledge, p.item, "-", p.detail}),
+                  run.rows.end());
+    }
+    for (const Row& row : run.rows) {
+        EXPECT_EQ(row[6].find("data is empty"), std::string::npos) << ::testing::PrintToString(row);
     }
 }
 
