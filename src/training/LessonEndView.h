@@ -35,7 +35,7 @@ public:
 
     // Grades `errors` wrong items of `total`, records the result and builds the panel.
     void setErrors(int errors, int total);
-    // A streak of `days` to show under the count (the results of the day's first finished
+    // A streak of `days` to show over the count (the results of the day's first finished
     // knowledge); call before setErrors.
     void setStreak(int days) { streakDays = days; }
 

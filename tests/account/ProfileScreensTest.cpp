@@ -9,8 +9,10 @@
 #include "app/SceneManager.h"
 #include "engine/app/Application.h"
 #include "engine/base/BuildSettings.h"
+#include "engine/base/WallClock.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Label.h"
+#include "progress/LearnerDays.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -41,6 +43,25 @@ TEST_F(ProfileScreensTest, ShowsTheUserAndTheAppVersion) {
     EXPECT_EQ(profile()->getTestModeBox(), nullptr);
     EXPECT_EQ(findText(engine().scene(), "тестовый режим"), nullptr);
     EXPECT_EQ(findText(engine().scene(), "Другие приложения"), nullptr);
+}
+
+TEST_F(ProfileScreensTest, ShowsTheLearnersOwnProgressAndTheMascotWithoutAPhoto) {
+    signIn(false);
+    LearnerDays::getInstance()->useAccount(7);
+    for (int ago : {3, 2, 1, 0, 6}) {
+        engine::setWallClockOffset(-ago * 86400);
+        LearnerDays::getInstance()->countToday();
+    }
+    engine::setWallClockOffset(0);
+    LearnerDays::getInstance()->addVideoSeconds(185);
+    open(SceneType::ProfileScene);
+    for (const char* text :
+         {"4 дня подряд", "Лучшая серия: 4 дня", "Пройдено уроков: 0", "Минут видео: 3"}) {
+        EXPECT_NE(findText(engine().scene(), text), nullptr) << text;
+    }
+    // No photo answers here (no server): the mascot is the learner's face.
+    EXPECT_NE(engine().scene().findDescendantByName("default_avatar"), nullptr);
+    LearnerDays::destroyInstance();
 }
 
 TEST_F(ProfileScreensTest, StaffSwitchStartsInTheStoredStateAndStoresChanges) {

@@ -3,6 +3,7 @@
 #include "ApiTestEnvironment.h"
 #include "api/ZintraStringUtils.h"
 #include "engine/base/WallClock.h"
+#include "progress/LearnerDays.h"
 #include "progress/ReviewLog.h"
 #include "progress/ReviewSyncManager.h"
 #include "support/EngineHarness.h"
@@ -30,6 +31,7 @@ protected:
     void leaveDevice() {
         ReviewSyncManager::destroyInstance();
         ReviewLog::destroyInstance();
+        LearnerDays::destroyInstance();
         engine::HttpClient::destroyInstance();
         ApiManager::destroyInstance();
         engine::SettingsStore::destroyInstance();
@@ -148,6 +150,31 @@ TEST_F(ReviewSyncTest, ANewDeviceGetsEveryEarlierReviewAndSignedOutReviewsJoinTh
     signIn();
     EXPECT_EQ(ReviewLog::getInstance()->events().size(), 250u);
     EXPECT_EQ(cards().size(), 250u);
+}
+
+TEST_F(ReviewSyncTest, DaysStudiedOnOneDeviceMakeTheStreakOfEveryDevice) {
+    useDevice(phone);
+    signIn();
+    // Offline yesterday and today: the days wait on the phone until it syncs.
+    server.stop();
+    engine::setWallClockOffset(-86400);
+    EXPECT_TRUE(LearnerDays::getInstance()->countToday());
+    engine::setWallClockOffset(0);
+    EXPECT_TRUE(LearnerDays::getInstance()->countToday());
+    EXPECT_EQ(LearnerDays::getInstance()->pending().size(), 2u);
+    ASSERT_TRUE(server.restart()) << server.error();
+    refresh();
+    EXPECT_TRUE(LearnerDays::getInstance()->pending().empty());
+
+    useDevice(tablet);
+    signIn();
+    EXPECT_EQ(LearnerDays::getInstance()->currentStreak(), 2);
+    EXPECT_TRUE(LearnerDays::getInstance()->isTodayCounted());
+    // Counting today again on the tablet changes nothing on the server or the phone.
+    EXPECT_FALSE(LearnerDays::getInstance()->countToday());
+    useDevice(phone);
+    refresh();
+    EXPECT_EQ(LearnerDays::getInstance()->currentStreak(), 2);
 }
 
 }  // namespace

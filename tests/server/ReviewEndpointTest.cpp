@@ -152,5 +152,23 @@ TEST_F(ReviewEndpointTest, EachAccountSeesOnlyItsOwnLog) {
     EXPECT_STREQ(getJson(std::string(kPath) + "?since=0")["events"][0]["item"].GetString(), "j");
 }
 
+TEST_F(ReviewEndpointTest, StudyDaysAreStoredOncePerDayAndOnlyForTheAccount) {
+    const std::string path = "/api/teacher/study_days.php";
+    HttpClient signedOut;
+    EXPECT_EQ(signedOut.post(url(path), R"({"days":["2027-01-04"]})", "application/json").status,
+              401);
+    ASSERT_EQ(login("demo@example.com", "demo").status, 200);
+    for (int round = 0; round < 2; ++round) {
+        const auto reply = json(http_.post(
+            url(path), R"({"days":["2027-01-04","2027-01-03","not a day","2027-02-30",7]})",
+            "application/json"));
+        EXPECT_EQ(texts(reply["stored"]), (std::vector<std::string>{"2027-01-04", "2027-01-03"}));
+    }
+    EXPECT_EQ(texts(getJson(path)["days"]), (std::vector<std::string>{"2027-01-03", "2027-01-04"}));
+    EXPECT_EQ(http_.post(url(path), R"({"day":"2027-01-04"})", "application/json").status, 400);
+    ASSERT_EQ(login("staff@example.com", "staff").status, 200);
+    EXPECT_TRUE(getJson(path)["days"].Empty());
+}
+
 }  // namespace
 }  // namespace server_testing

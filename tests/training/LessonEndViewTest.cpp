@@ -119,6 +119,22 @@ TEST_F(LessonEndViewTest, GradesInSinglePrecision) {
     EXPECT_FLOAT_EQ(LessonEndView::rankOf(0, 0), 1.0f);
 }
 
+TEST_F(LessonEndViewTest, TheDaysFirstResultsShowTheStreakOverTheCount) {
+    LessonHelper::setCurrentCategoryN("class1", 0);
+    LessonHelper::setCurrentLessonID("class1", 12);
+    auto view = LessonEndView::create();
+    view->setStreak(3);
+    view->setErrors(0, 4);
+    SceneManager::showPopup(view);
+    engine().advanceSeconds(0.6);
+    const engine::Node& panel = *view->getContent();
+    ASSERT_NE(findText(panel, "Серия: 3 дня подряд"), nullptr);
+    EXPECT_LT(centreOf(*findText(panel, "Ошибок: 0 из 4")).y,
+              centreOf(*findText(panel, "Серия: 3 дня подряд")).y);
+    // Later results of the day show none.
+    EXPECT_EQ(findText(*showResults(0, 12, 0, 4)->getContent(), "Серия: 3 дня подряд"), nullptr);
+}
+
 TEST_F(LessonEndViewTest, AnOrdinaryLessonShowsStarsAndRecordsItsRankAndTheNextLesson) {
     LessonHelper::setCurrentKnowledgeIndex("class1", 13, 4);
     auto view = showResults(0, 12, 1, 10);
