@@ -171,6 +171,67 @@ TEST(SoftwareRasterTest, BlitsEqualThePixelByPixelBlendForEveryPictureClipAndTin
     }
 }
 
+TEST(SoftwareRasterTest, PicturesOfOnePixelValueAndSolidFillsBlendAsEachPixelWould) {
+    // A stretched pixel (the dimming behind a popup): opaque or translucent, one colour kept
+    // as coverage or as pixels, scaled up, under every kind of tint.
+    struct Case {
+        std::array<uint8_t, 4> rgba;
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {{255, 255, 255, 255}, {0, 0, 0, 128}},      {{255, 255, 255, 255}, {255, 255, 255, 255}},
+        {{255, 255, 255, 255}, {255, 255, 255, 77}}, {{30, 140, 220, 255}, {200, 100, 50, 255}},
+        {{30, 140, 220, 90}, {255, 255, 255, 255}},  {{30, 140, 220, 90}, {200, 100, 50, 180}},
+        {{30, 140, 220, 0}, {255, 255, 255, 255}},
+    };
+    constexpr int kW = 50;
+    constexpr int kH = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rgba[3]) + " tint " + std::to_string(c.tint.r) + "," +
+                     std::to_string(c.tint.a));
+        Image image(1, 1);
+        std::copy(c.rgba.begin(), c.rgba.end(), image.rgba.begin());
+        const auto picture = engine::raster::prepare(image, {0, 0, 1, 1}, 40, 9, true);
+        EXPECT_TRUE(picture.uniform);
+        std::vector<uint32_t> pixels = testTarget(kW, kH);
+        const std::vector<uint32_t> before = pixels;
+        engine::raster::Surface target{pixels.data(), kW * 4, kW, kH};
+        engine::raster::blit(target, picture, 4, 2, {0, 0, 30, kH}, c.tint);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const size_t i = static_cast<size_t>(y) * kW + x;
+                const bool inside = x >= 4 && x < 30 && y >= 2 && y < 11;
+                const uint32_t want =
+                    inside ? reference(c.rgba.data(), c.tint, before[i]) : before[i];
+                wrong += pixels[i] != want ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A solid fill of every alpha, over rows whose lengths leave every remainder of four.
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        SCOPED_TRACE(alpha);
+        std::vector<uint32_t> pixels = testTarget(kW, kH);
+        const std::vector<uint32_t> before = pixels;
+        engine::raster::Surface target{pixels.data(), kW * 4, kW, kH};
+        const Color4B colour{30, 140, 220, static_cast<uint8_t>(alpha)};
+        engine::raster::fill(target, {1, 1, 3 + alpha % 29, 7}, colour);
+        const uint8_t rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const size_t i = static_cast<size_t>(y) * kW + x;
+                const bool inside = x >= 1 && x < 4 + alpha % 29 && y >= 1 && y < 8;
+                const uint32_t want =
+                    inside ? reference(rgba, {255, 255, 255, 255}, before[i]) : before[i];
+                wrong += pixels[i] != want ? 1 : 0;
+            }
+        }
+        ASSERT_EQ(wrong, 0);
+    }
+}
+
 TEST(SoftwareRasterTest, EveryAlphaOverEveryTargetByteBlendsExactly) {
     // Pixel (x, y): alpha x of the colour of row y, over a target whose bytes in row y are y.
     // Row by row as pictures of one colour each (kept as coverage), and as one picture of

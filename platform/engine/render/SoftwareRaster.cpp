@@ -127,16 +127,27 @@ void blendCoverage(uint32_t* dst, const uint8_t* coverage, int count, uint32_t r
     }
 }
 
-// One premultiplied colour over a row, a byte at a time in 16-bit arithmetic, which the
-// compiler turns into wide multiplies (twice the speed of the word-at-a-time form here).
+// One premultiplied colour over a row (a panel's tint, the dimming behind a popup): four
+// pixels at a time where the processor allows, else a byte at a time in 16-bit arithmetic,
+// which the compiler turns into wide multiplies; both give the pixels of `over`.
 void blendConstant(uint32_t* row, int count, uint32_t p) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(p));
+    const __m128i inverse = _mm_set1_epi8(static_cast<char>(255 - (p >> 24)));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_add_epi8(scale4(d, inverse), colour));
+    }
+#endif
     auto* bytes = reinterpret_cast<uint8_t*>(row);
     uint8_t channel[4];
     std::memcpy(channel, &p, 4);
-    const auto inverse = static_cast<uint16_t>(255 - (p >> 24));
-    for (int i = 0; i < count; ++i) {
+    const auto kept = static_cast<uint16_t>(255 - (p >> 24));
+    for (; i < count; ++i) {
         for (int k = 0; k < 4; ++k) {
-            const auto x = static_cast<uint16_t>(bytes[4 * i + k] * inverse + 128);
+            const auto x = static_cast<uint16_t>(bytes[4 * i + k] * kept + 128);
             bytes[4 * i + k] = static_cast<uint8_t>(channel[k] + ((x + (x >> 8)) >> 8));
         }
     }
@@ -523,6 +534,27 @@ void blit(const Surface& target, const PreparedPicture& picture, int x, int y,
         return;
     }
     const bool identity = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    if (picture.uniform) {
+        // Every pixel the same (a stretched pixel dimming the screen): one tinted colour over
+        // the area, the same pixels as blending each.
+        if (picture.runs.empty()) {
+            return;  // transparent
+        }
+        const bool covered = !picture.coverage.empty();
+        const uint32_t p =
+            covered ? premultiplied(picture.color, picture.coverage[0]) : picture.pixels[0];
+        const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
+        const uint32_t shown = identity ? p : white ? scale(p, tint.a) : tinted(p, tint);
+        for (int row = area.y; row < area.y + area.h; ++row) {
+            uint32_t* dst = target.row(row) + area.x;
+            if (shown >> 24 == 255) {
+                std::fill_n(dst, area.w, shown);
+            } else {
+                blendConstant(dst, area.w, shown);
+            }
+        }
+        return;
+    }
     const int left = area.x - x;
     const int right = left + area.w;
     const bool covered = !picture.coverage.empty();
