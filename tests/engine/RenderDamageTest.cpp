@@ -131,6 +131,19 @@ TEST_F(RenderDamageTest, AChangeRedrawsItsAreaAndTheFrameEqualsOneDrawnFromScrat
              background_->setColor({200, 220, 255});
          },
          200 * 400},
+        // The opaque background spares the rows it covers their clearing: where it no
+        // longer reaches, or no longer hides what lies beneath, they are cleared again.
+        {"background narrowed",
+         [this] {
+             background_->setContentSize({70, 200});
+         },
+         200 * 400},
+        {"background made shorter",
+         [this] {
+             background_->setContentSize({100, 120});
+         },
+         200 * 400},
+        {"background made translucent", [this] { background_->setOpacity(128); }, 200 * 400},
         {"node removed", [this] { sprite_->removeFromParent(); }, 50 * 30},
         {"node hidden", [this] { label_->setVisible(false); }, 200 * 60},
     };
@@ -141,6 +154,49 @@ TEST_F(RenderDamageTest, AChangeRedrawsItsAreaAndTheFrameEqualsOneDrawnFromScrat
         const Image incremental = frame();
         EXPECT_GT(redrawnPixels(), 0);
         EXPECT_LE(redrawnPixels(), c.mostPixels);
+        EXPECT_EQ(differingPixels(incremental, fromScratch()), 0);
+    }
+}
+
+TEST_F(RenderDamageTest, WhatLiesUnderADimmingLayerIsKeptWhileItStaysTheSame) {
+    // A popup: the whole screen dimmed by a see-through layer, a panel and a picture above.
+    auto dimming = engine::LayerColor::create({0, 0, 0, 200}, 100, 200);
+    engine_.scene().addChild(dimming);
+    auto panel = engine::LayerColor::create({250, 250, 250, 255}, 60, 80);
+    panel->setPosition(20, 60);
+    engine_.scene().addChild(panel);
+    auto above = engine::Sprite::createWithTexture(picture(20, 10, {200, 0, 0, 255}));
+    above->setPosition(50, 100);
+    engine_.scene().addChild(above);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int mostPixels;    // the redrawn rectangle stays this small
+        size_t mostDrawn;  // commands drawn: the three above the dimming once it is kept
+    };
+    const size_t all = 9;
+    const Step steps[] = {
+        {"first frame", [] {}, 200 * 400, all},
+        // Steady beneath since the frame before: drawn whole once, to keep what lies beneath.
+        {"picture above moved", [&] { above->setPosition(52, 100); }, 200 * 400, all},
+        {"picture above moved again", [&] { above->setPosition(54, 102); }, 60 * 40, 2},
+        {"frame drawn whole",
+         [&] {
+             renderer_->clear({1, 2, 3, 255});
+         },
+         200 * 400, 2},
+        {"picture beneath moved", [&] { sprite_->setPosition(36, 104); }, 60 * 40, all},
+        {"picture above moved after it", [&] { above->setPosition(50, 100); }, 200 * 400, all},
+        {"dimming lighter", [&] { dimming->setOpacity(100); }, 200 * 400, all},
+        {"picture above moved at last", [&] { above->setPosition(52, 104); }, 200 * 400, all},
+        {"and again", [&] { above->setPosition(50, 104); }, 60 * 40, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const Image incremental = frame();
+        EXPECT_LE(redrawnPixels(), step.mostPixels);
+        EXPECT_LE(renderer_->getLastFrameStats().drawn, step.mostDrawn);
         EXPECT_EQ(differingPixels(incremental, fromScratch()), 0);
     }
 }

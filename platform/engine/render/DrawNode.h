@@ -43,6 +43,8 @@ public:
     float getLineWidth() const { return lineWidth_; }
     void setBlendFunc(BlendFunc blend) { blend_ = blend; }
     bool isEmpty() const { return vertices_.empty(); }
+    // The triangles drawn so far, three corners each, in node space and drawing order.
+    const std::vector<Vertex>& getVertices() const { return vertices_; }
 
     void draw(Renderer& renderer, const Transform& nodeToWorld) override;
 

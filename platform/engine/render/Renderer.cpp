@@ -10,6 +10,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/image/Image.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TriangleRaster.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -207,21 +208,11 @@ void Renderer::renderScene(Node& root, const Color4B& background) {
     recording_ = false;
     clips_.clear();
 
-    const raster::PixelRect damage = havePrevious_ && background == previousBackground_
-                                         ? damageSincePreviousFrame()
-                                         : raster::PixelRect{0, 0, width_, height_};
-    stats_ = {frame_.size(), damage};
-    if (!damage.isEmpty()) {
-        SDL_RenderFlush(renderer_);
-        clearArea(damage, background);
-        for (const Command& command : frame_) {
-            const raster::PixelRect clip = command.clip.intersect(damage);
-            if (!command.bounds.intersect(damage).isEmpty() && !clip.isEmpty()) {
-                execute(command, clip);
-            }
-        }
-        SDL_RenderFlush(renderer_);
-    }
+    raster::PixelRect damage = havePrevious_ && background == previousBackground_
+                                   ? damageSincePreviousFrame()
+                                   : raster::PixelRect{0, 0, width_, height_};
+    const size_t drawn = damage.isEmpty() ? 0 : drawFrame(damage, background);
+    stats_ = {frame_.size(), damage, drawn};
     previous_.swap(frame_);
     frame_.clear();
     havePrevious_ = true;
@@ -230,6 +221,108 @@ void Renderer::renderScene(Node& root, const Color4B& background) {
     evictPrepared();
     g_current = previous;
     runCaptures();
+}
+
+size_t Renderer::drawFrame(raster::PixelRect& damage, const Color4B& background) {
+    SDL_RenderFlush(renderer_);
+    const raster::PixelRect whole{0, 0, width_, height_};
+    const size_t layerEnd = seeThroughLayerEnd();
+    const bool reuse = layerEnd > 0 && backdropFits(layerEnd, background);
+    bool take = false;
+    if (!reuse) {
+        backdrop_ = {};
+        // Steady under its layer since the frame before: drawn whole once, to keep it.
+        take = layerEnd > 0 && previous_.size() >= layerEnd &&
+               std::equal(frame_.begin(), frame_.begin() + static_cast<long>(layerEnd),
+                          previous_.begin(),
+                          [](const Command& a, const Command& b) { return a.sameDrawing(b); });
+        damage = take ? whole : damage;
+    }
+    // What an opaque rectangle covers needs nothing drawn before it.
+    size_t first = 0;
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        first = opaqueArea(frame_[i]).intersect(damage) == damage ? i : first;
+    }
+    size_t next = first;
+    if (reuse && first < layerEnd) {
+        const raster::Surface target = surface();
+        for (int y = damage.y; y < damage.y + damage.h; ++y) {
+            std::memcpy(target.row(y) + damage.x,
+                        backdrop_.pixels.data() + static_cast<size_t>(y) * width_ + damage.x,
+                        static_cast<size_t>(damage.w) * 4);
+        }
+        next = layerEnd;
+    } else {
+        take = take && first < layerEnd;
+        clearUncovered(damage, background, take ? layerEnd : frame_.size());
+    }
+    size_t drawn = 0;
+    for (size_t i = next; i < frame_.size(); ++i) {
+        const Command& command = frame_[i];
+        const raster::PixelRect clip = command.clip.intersect(damage);
+        if (!command.bounds.intersect(damage).isEmpty() && !clip.isEmpty()) {
+            execute(command, clip);
+            ++drawn;
+        }
+        if (take && i + 1 == layerEnd) {
+            SDL_RenderFlush(renderer_);
+            backdrop_.commands.assign(frame_.begin(), frame_.begin() + static_cast<long>(layerEnd));
+            backdrop_.background = background;
+            backdrop_.pixels.resize(static_cast<size_t>(width_) * height_);
+            const raster::Surface target = surface();
+            for (int y = 0; y < height_; ++y) {
+                std::memcpy(backdrop_.pixels.data() + static_cast<size_t>(y) * width_,
+                            target.row(y), static_cast<size_t>(width_) * 4);
+            }
+        }
+    }
+    SDL_RenderFlush(renderer_);
+    return drawn;
+}
+
+void Renderer::clearUncovered(const raster::PixelRect& damage, const Color4B& background,
+                              size_t commands) {
+    // Rows that an opaque rectangle fills from edge to edge need no background: it replaces
+    // those pixels whatever lies beneath.
+    std::vector<bool> rowCovered(static_cast<size_t>(damage.h));
+    for (size_t i = 0; i < commands; ++i) {
+        const raster::PixelRect covered = opaqueArea(frame_[i]).intersect(damage);
+        if (!covered.isEmpty() && covered.x == damage.x && covered.w == damage.w) {
+            std::fill_n(rowCovered.begin() + (covered.y - damage.y), covered.h, true);
+        }
+    }
+    for (int y = 0; y < damage.h;) {
+        int end = y;
+        while (end < damage.h && !rowCovered[static_cast<size_t>(end)]) {
+            ++end;
+        }
+        if (end > y) {
+            clearArea({damage.x, damage.y + y, damage.w, end - y}, background);
+        }
+        y = end + 1;
+    }
+}
+
+size_t Renderer::seeThroughLayerEnd() const {
+    const raster::PixelRect whole{0, 0, width_, height_};
+    for (size_t i = frame_.size(); i > 0; --i) {
+        const Command& c = frame_[i - 1];
+        const bool seeThrough =
+            (c.kind == Command::Kind::Quad && c.quad.color.a < 255) ||
+            (c.kind == Command::Kind::Rect &&
+             std::any_of(c.corners, c.corners + 4, [](const Color4B& k) { return k.a < 255; }));
+        if (seeThrough && c.bounds == whole && c.clip == whole) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+bool Renderer::backdropFits(size_t commands, const Color4B& background) const {
+    return backdrop_.commands.size() == commands && backdrop_.background == background &&
+           std::equal(frame_.begin(), frame_.begin() + static_cast<long>(commands),
+                      backdrop_.commands.begin(),
+                      [](const Command& a, const Command& b) { return a.sameDrawing(b); });
 }
 
 raster::PixelRect Renderer::damageSincePreviousFrame() const {
@@ -351,30 +444,49 @@ void Renderer::drawRect(const Rect& rect, const Transform& nodeToWorld, const Co
     submit(std::move(command));
 }
 
+std::optional<raster::PixelRect> Renderer::axisAlignedArea(const Command& command) const {
+    const Rect& r = command.quad.quad;
+    const Transform& t = command.quad.nodeToWorld;
+    // Axis-aligned and not mirrored: the node's right is the screen's right, its up the
+    // screen's up. Then the pixels whose centres lie inside are filled, as triangles would.
+    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) {
+        return std::nullopt;
+    }
+    const Vec2 topLeft = toPixels(t.apply({r.getMinX(), r.getMaxY()}));
+    const Vec2 bottomRight = toPixels(t.apply({r.getMaxX(), r.getMinY()}));
+    const int x0 = static_cast<int>(std::floor(topLeft.x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(topLeft.y + 0.5f));
+    const int x1 = static_cast<int>(std::floor(bottomRight.x + 0.5f));
+    const int y1 = static_cast<int>(std::floor(bottomRight.y + 0.5f));
+    return raster::PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+raster::PixelRect Renderer::opaqueArea(const Command& command) const {
+    if (command.kind != Command::Kind::Rect ||
+        !std::all_of(command.corners, command.corners + 4,
+                     [](const Color4B& c) { return c.a == 255; })) {
+        return {};
+    }
+    // Solid or in a gradient, every pixel drawn is copied opaque.
+    const auto area = axisAlignedArea(command);
+    return area ? area->intersect(command.clip) : raster::PixelRect{};
+}
+
 void Renderer::executeRect(const Command& command, const raster::PixelRect& clip) {
+    if (const auto area = axisAlignedArea(command)) {
+        const Color4B* c = command.corners;
+        if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
+            raster::fill(surface(), area->intersect(clip), c[0]);
+        } else {
+            raster::fillGradient(surface(), *area, clip, c);
+        }
+        return;
+    }
     const Rect& r = command.quad.quad;
     const Transform& t = command.quad.nodeToWorld;
     const Vec2 world[4] = {t.apply({r.getMinX(), r.getMinY()}), t.apply({r.getMaxX(), r.getMinY()}),
                            t.apply({r.getMaxX(), r.getMaxY()}),
                            t.apply({r.getMinX(), r.getMaxY()})};
-    // Axis-aligned and not mirrored: the node's right is the screen's right, its up the
-    // screen's up. Then the pixels whose centres lie inside are filled, as triangles would.
-    if (t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0) {
-        const Vec2 topLeft = toPixels(world[3]);
-        const Vec2 bottomRight = toPixels(world[1]);
-        const int x0 = static_cast<int>(std::floor(topLeft.x + 0.5f));
-        const int y0 = static_cast<int>(std::floor(topLeft.y + 0.5f));
-        const int x1 = static_cast<int>(std::floor(bottomRight.x + 0.5f));
-        const int y1 = static_cast<int>(std::floor(bottomRight.y + 0.5f));
-        const raster::PixelRect area{x0, y0, x1 - x0, y1 - y0};
-        const Color4B* c = command.corners;
-        if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
-            raster::fill(surface(), area.intersect(clip), c[0]);
-        } else {
-            raster::fillGradient(surface(), area, clip, c);
-        }
-        return;
-    }
     std::vector<Vertex> vertices;
     for (int i = 0; i < 4; ++i) {
         vertices.push_back({world[i], command.corners[i]});
@@ -582,9 +694,42 @@ void Renderer::drawTriangles(const Texture* texture, const std::vector<Vertex>& 
     submit(std::move(command));
 }
 
+bool Renderer::fillSolidTriangles(const std::vector<Vertex>& vertices,
+                                  const std::vector<int>& indices, BlendFunc blend,
+                                  const raster::PixelRect& clip) {
+    if (blend == BlendFunc::Additive) {
+        return false;
+    }
+    // Only triangles of one colour each that share no corner: SDL may draw two that share
+    // corners as one rectangle of its own.
+    std::vector<bool> used(vertices.size());
+    for (size_t i = 0; i < indices.size(); i += 3) {
+        const Color4B& colour = vertices[static_cast<size_t>(indices[i])].color;
+        for (size_t k = i; k < i + 3; ++k) {
+            const auto index = static_cast<size_t>(indices[k]);
+            if (used[index] || !(vertices[index].color == colour)) {
+                return false;
+            }
+            used[index] = true;
+        }
+    }
+    const raster::Surface target = surface();
+    for (size_t i = 0; i < indices.size(); i += 3) {
+        const Vec2 corners[3] = {toPixels(vertices[static_cast<size_t>(indices[i])].position),
+                                 toPixels(vertices[static_cast<size_t>(indices[i + 1])].position),
+                                 toPixels(vertices[static_cast<size_t>(indices[i + 2])].position)};
+        raster::fillTriangle(target, clip, corners, vertices[static_cast<size_t>(indices[i])].color,
+                             blend == BlendFunc::AlphaBlend);
+    }
+    return true;
+}
+
 void Renderer::executeTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                                 const std::vector<int>& indices, BlendFunc blend,
                                 const raster::PixelRect& clip) {
+    if (!texture && fillSolidTriangles(vertices, indices, blend, clip)) {
+        return;
+    }
     SDL_Texture* sdlTexture = texture ? textureFor(*texture) : nullptr;
     if (texture && !sdlTexture) {
         return;

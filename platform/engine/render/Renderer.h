@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,9 +35,9 @@ struct Vertex {
 
 // The engine's drawing surface: a 32-bit surface of the device's pixel size, drawn by the
 // renderer's own loops where a frame spends its time (solid and gradient rectangles, unrotated
-// pictures copied at their device size from premultiplied copies that skip transparent runs)
-// and by an SDL software renderer for everything else. Windows show this surface and headless
-// runs read it, so both see the same pixels. Main thread.
+// pictures copied at their device size from premultiplied copies that skip transparent runs,
+// the one-colour triangles of shapes) and by an SDL software renderer for everything else. Windows
+// show this surface and headless runs read it, so both see the same pixels. Main thread.
 //
 // `renderScene` records what the tree draws, compares it with the previous frame, and redraws
 // only the rectangle around what changed (nothing at all when nothing did). Primitives called
@@ -83,11 +84,13 @@ public:
     // top-left, interpolated between them (all four equal: a solid rectangle).
     void drawRect(const Rect& rect, const Transform& nodeToWorld, const Color4B corners[4]);
 
-    // What the last `renderScene` did: the commands it recorded, and the pixels it redrew
-    // (empty when the frame equalled the one before).
+    // What the last `renderScene` did: the commands it recorded, the pixels it redrew (empty
+    // when the frame equalled the one before), and how many commands it drew there (those
+    // under a kept backdrop or an opaque cover are not drawn).
     struct FrameStats {
         size_t commands = 0;
         raster::PixelRect redrawn;
+        size_t drawn = 0;
     };
     const FrameStats& getLastFrameStats() const { return stats_; }
 
@@ -161,12 +164,31 @@ private:
     void executeTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                           const std::vector<int>& indices, BlendFunc blend,
                           const raster::PixelRect& clip);
+    // One-colour untextured triangles by the engine's own raster, to SDL's pixels; false
+    // (nothing drawn) for those it leaves to SDL.
+    bool fillSolidTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
+                            BlendFunc blend, const raster::PixelRect& clip);
     void executeRect(const Command& command, const raster::PixelRect& clip);
+    // The pixels a rectangle command fills when its node is neither turned nor mirrored.
+    std::optional<raster::PixelRect> axisAlignedArea(const Command& command) const;
+    // The pixels a command sets opaque whatever lay beneath (empty for most).
+    raster::PixelRect opaqueArea(const Command& command) const;
     void setSdlClip(const raster::PixelRect& clip);
     const raster::PreparedPicture& preparedFor(const Texture& texture,
                                                const raster::PixelRect& source, int width,
                                                int height);
     raster::PixelRect damageSincePreviousFrame() const;
+    // Draws the recorded frame over `damage`, which it widens to the whole surface when it
+    // keeps a new backdrop; returns the commands drawn.
+    size_t drawFrame(raster::PixelRect& damage, const Color4B& background);
+    // Clears `damage` to the background except rows that one of the first `commands` fills
+    // opaque from edge to edge.
+    void clearUncovered(const raster::PixelRect& damage, const Color4B& background,
+                        size_t commands);
+    // The commands up to and including the last see-through layer over the whole surface (a
+    // popup's dimming); 0 without one.
+    size_t seeThroughLayerEnd() const;
+    bool backdropFits(size_t commands, const Color4B& background) const;
     void evictPrepared();
     void runCaptures();
 
@@ -185,6 +207,15 @@ private:
     Color4B previousBackground_;
     uint64_t frameNumber_ = 0;
     std::unordered_map<PreparedKey, PreparedEntry, PreparedKeyHash> prepared_;
+    // The surface as the frame's first commands leave it, up to the last see-through layer
+    // over the whole surface, kept while they stay the same: a frame redraws what changes
+    // above a popup's dimming, or a whole frame, by copying it instead of drawing it all again.
+    struct Backdrop {
+        std::vector<Command> commands;
+        Color4B background;
+        std::vector<uint32_t> pixels;  // rows of the surface's width
+    };
+    Backdrop backdrop_;
     FrameStats stats_;
 };
 
