@@ -155,18 +155,24 @@ void training_next_item_baseline(benchmark::State& state) {
 }
 
 void training_next_item_ours(benchmark::State& state) {
-    TrainingScreen app;
-    app.frame();
+    auto app = std::make_unique<TrainingScreen>();
+    app->frame();
     for (auto _ : state) {
-        if (app.screen->getItemIndex() + 1 >= kItems) {
+        if (app->screen->getItemIndex() + 1 >= kItems) {
+            // A fresh screen, store and lesson for the next run through the items.
             state.PauseTiming();
-            engine::SettingsStore::getInstance().wipe();
-            app.open();
-            app.frame();
+            app.reset();
+            app = std::make_unique<TrainingScreen>();
+            app->frame();
             state.ResumeTiming();
         }
-        app.screen->trainingDoneAfterAutoreplay(true);
-        app.frame();
+        const int item = app->screen->getItemIndex();
+        app->screen->trainingDoneAfterAutoreplay(true);
+        app->frame();
+        if (app->screen->getItemIndex() != item + 1) {
+            state.SkipWithError("the answer did not bring the next item");
+            return;
+        }
     }
 }
 
