@@ -132,6 +132,9 @@ int Atlas::run(const DesktopOptions& options, const std::string& executable) {
     for (const std::string& device : devices) {
         std::vector<std::string> args = {executable, "--atlas", options.atlas,
                                          "--device", device,    "--atlas-child"};
+        if (options.frameCosts) {
+            args.emplace_back("--frame-costs");
+        }
         if (!options.server.empty()) {
             args.insert(args.end(), {"--server", options.server});
         }

@@ -140,8 +140,9 @@ std::string cardName(const LessonKnowledgeTest& item, const TrainingItemContent&
 
 }  // namespace
 
-AtlasRunner::AtlasRunner(ScriptRunner::Hooks hooks, std::string folder)
-    : hooks_(std::move(hooks)), folder_(std::move(folder)) {
+AtlasRunner::AtlasRunner(ScriptRunner::Hooks hooks, std::string folder,
+                         std::function<FrameCost()> measureFrame)
+    : hooks_(std::move(hooks)), folder_(std::move(folder)), measureFrame_(std::move(measureFrame)) {
     if (!folder_.empty() && folder_.back() != '/') {
         folder_ += '/';
     }
@@ -194,6 +195,9 @@ void AtlasRunner::take(const std::string& group, const std::string& name, const 
         entry.note = "the picture could not be written";
     } else {
         entry.ok = true;
+        if (measureFrame_) {
+            costs_.emplace_back(name, measureFrame_());
+        }
     }
     if (!entry.ok) {
         engine::logf("Atlas: %s not reached: %s", name.c_str(), entry.note.c_str());
@@ -448,6 +452,17 @@ bool AtlasRunner::writeList() const {
     return engine::FileSystem::getInstance().writeStringToFile(text, folder_ + kListFile);
 }
 
+bool AtlasRunner::writeCosts() const {
+    std::string text;
+    for (const auto& [name, cost] : costs_) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s\t%.4f\t%.4f\n", name.c_str(), cost.frameMs,
+                      cost.copyMs);
+        text += line;
+    }
+    return engine::FileSystem::getInstance().writeStringToFile(text, folder_ + kCostsFile);
+}
+
 bool AtlasRunner::run() {
     walkSignIn();
     walkCatalogue();
@@ -457,7 +472,7 @@ bool AtlasRunner::run() {
     walkReview();
     walkDirectPopups();
     addUnreached();
-    bool complete = writeList();
+    bool complete = writeList() && (!measureFrame_ || writeCosts());
     size_t taken = 0;
     for (const Entry& entry : entries_) {
         complete = complete && entry.ok;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameCostMeter.h"
 #include "ScriptRunner.h"
 #include "app/SceneType.h"
 
@@ -24,14 +25,19 @@
 // and the seeded accounts do not give (the update-required popup, the e-mail confirmation
 // block, the rating request, the live-teacher offer) are opened through their own `show`
 // calls. Main thread; the app must have shown its first scene.
+//
+// Given `measureFrame`, each picture's frame is also timed, and "frame-costs.tsv" lists them:
+// "name<TAB>frame ms<TAB>copy ms" (FrameCostMeter).
 class AtlasRunner {
 public:
-    AtlasRunner(ScriptRunner::Hooks hooks, std::string folder);
+    AtlasRunner(ScriptRunner::Hooks hooks, std::string folder,
+                std::function<FrameCost()> measureFrame = {});
     // Takes every picture and writes the list; false when any entry is missing.
     bool run();
 
     // The list file of a device folder.
     static constexpr const char* kListFile = "atlas.tsv";
+    static constexpr const char* kCostsFile = "frame-costs.tsv";
 
 private:
     struct Entry {
@@ -72,6 +78,7 @@ private:
     // Entries for screens that are registered but were never taken, and card kinds never met.
     void addUnreached();
     bool writeList() const;
+    bool writeCosts() const;
 
     ScriptRunner::Hooks hooks_;
     std::string folder_;
@@ -79,4 +86,6 @@ private:
     std::set<std::string> cardsTaken_;
     std::set<int> cardKindsMet_;
     std::string lastFailure_;  // the script line that failed since the last picture
+    std::function<FrameCost()> measureFrame_;
+    std::vector<std::pair<std::string, FrameCost>> costs_;
 };

@@ -26,6 +26,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/image/Image.h"
 #include "engine/network/HttpClient.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
@@ -357,7 +358,25 @@ int DesktopApp::playAtlas() {
         engine::logf("zintra: cannot create %s", folder.c_str());
         return 2;
     }
-    AtlasRunner atlas(scriptHooks(), folder);
+    std::function<FrameCost()> measureFrame;
+    if (options_.frameCosts) {
+        measureFrame = [this] {
+            engine::Renderer& renderer = view_->getRenderer();
+            engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+            return FrameCostMeter::measure(
+                [&renderer] {
+                    renderer.clear({0, 0, 0, 0});
+                },
+                [this, scene] {
+                    if (scene) {
+                        view_->drawScene(*scene);
+                    }
+                },
+                renderer.getPixels(),
+                static_cast<size_t>(renderer.getPitch()) * renderer.getHeightPixels());
+        };
+    }
+    AtlasRunner atlas(scriptHooks(), folder, std::move(measureFrame));
     return atlas.run() ? 0 : 1;
 }
 

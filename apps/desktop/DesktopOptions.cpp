@@ -30,6 +30,9 @@ const char* DesktopOptions::usage() {
            "                                 only one with --device) and DIR/atlas.png, a contact\n"
            "                                 sheet of them all; headless, from a fresh data "
            "folder\n"
+           "  --frame-costs                  with --atlas: also time each picture's frame drawn\n"
+           "                                 in full against one full-screen copy (CPU time),\n"
+           "                                 into DIR/<device>/frame-costs.tsv\n"
            "  --frames N                     run N frames, then exit\n"
            "  --screenshot FILE              save the last frame as PNG (device pixels)\n"
            "  --script FILE                  play the steps of FILE, then exit\n"
@@ -76,6 +79,8 @@ std::optional<DesktopOptions> DesktopOptions::parse(int argc, const char* const*
             }
         } else if (arg == "--atlas-child") {
             options.atlasChild = true;
+        } else if (arg == "--frame-costs") {
+            options.frameCosts = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--device") {

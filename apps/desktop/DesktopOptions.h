@@ -23,6 +23,7 @@ struct DesktopOptions {
     std::string atlas;        // the screen atlas goes into this folder
     std::string deviceName;   // --device as given (empty: not given)
     bool atlasChild = false;  // one device's part of the atlas, run by the atlas itself
+    bool frameCosts = false;  // the atlas also times each picture's frame (FrameCostMeter)
     bool help = false;
 
     // Parses argv; on a bad option returns nothing and sets `error`.
