@@ -44,5 +44,13 @@ void course_parse_5mb_baseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(course_parse_5mb_ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(course_parse_5mb_baseline)->Unit(benchmark::kMillisecond);
+// Compared by the CPU time of the bench's thread, the median of 9 runs, which holds under
+// other processes' load.
+BENCHMARK(course_parse_5mb_ours)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(course_parse_5mb_baseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);

@@ -9,15 +9,12 @@
 // of a whole cached frame, the floor of any frame drawn whole.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
 #include "../api/CourseDocument.h"
 #include "CatalogueShell.h"
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
+#include "bench/render/FullScreenCopy.h"
 #include "engine/scene/Director.h"
 #include "engine/text/LabelTextureCache.h"
 #include "progress/LessonHelper.h"
@@ -114,19 +111,8 @@ void render_screen_steady_ours(benchmark::State& state) {
     steadyFrame(state);
 }
 
-// One full-screen copy of a cached frame: the phone's 1080 × 1920 pixels copied as they are.
 void render_screen_steady_baseline(benchmark::State& state) {
-    constexpr size_t kPixels = size_t{1080} * 1920;
-    std::vector<uint32_t> cached(kPixels);
-    for (size_t i = 0; i < kPixels; ++i) {
-        cached[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
-    }
-    std::vector<uint32_t> surface(kPixels);
-    for (auto _ : state) {
-        std::memcpy(surface.data(), cached.data(), kPixels * 4);
-        benchmark::DoNotOptimize(surface.data());
-        benchmark::ClobberMemory();
-    }
+    fullScreenCopies(state);
 }
 
 }  // namespace

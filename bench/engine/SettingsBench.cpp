@@ -186,5 +186,13 @@ BENCHMARK(settings_set_flush_10k_baseline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-BENCHMARK(settings_cold_load_10k_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(settings_cold_load_10k_baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Measured by the CPU time of the bench's thread (the load runs there, from a file in the page
+// cache), the median of 9 runs: other processes' load moved the wall-clock ratio by a third.
+BENCHMARK(settings_cold_load_10k_ours)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(settings_cold_load_10k_baseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);

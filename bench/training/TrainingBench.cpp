@@ -8,7 +8,7 @@
 //
 // matching_drag_frame: on the training screen with a matching card of 6 pairs, one frame while
 // a finger holds a tile and moves over the card (the move delivered, the frame drawn in full),
-// against a steady frame of the same screen drawn in full.
+// against one full-screen copy of the phone's frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +17,7 @@
 #include "api/ApiManager.h"
 #include "app/SceneManager.h"
 #include "app/ScreenConfig.h"
+#include "bench/render/FullScreenCopy.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
@@ -203,7 +204,7 @@ void review_open_ours(benchmark::State& state) {
 }
 
 void matching_drag_frame_baseline(benchmark::State& state) {
-    steadyFrames(state, matchingDocument());
+    fullScreenCopies(state);
 }
 
 void matching_drag_frame_ours(benchmark::State& state) {
