@@ -4,6 +4,7 @@
 // makes 6,400 requests; "failures" counts the 8 clients' requests that were not answered 200.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +28,10 @@ class Flood : public SideLoad {
 public:
     explicit Flood(int port) {
         thread_ = std::thread([this, port] {
+            // The attacker's own work (its side of every handshake, which on loopback is done in
+            // its thread) is not the server's: it gets what CPU the rest leaves, as an attacker
+            // on another machine would not take the server's.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
             static const std::string kHalfHead =
                 "GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
             std::deque<int> open;

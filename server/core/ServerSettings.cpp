@@ -52,7 +52,7 @@ bool loadServerSettings(const ServerOptions& options, ServerSettings& settings,
     settings.sendWindowSeconds = store.getInt("server_send_window", 10);
     settings.replyBufferKilobytes = store.getInt("server_reply_buffer_kb", 4096);
     settings.queuedReplyKilobytes = store.getInt("server_queued_reply_kb", 64);
-    settings.connectionsPerClient = store.getInt("server_connections_per_client", 64);
+    settings.connectionsPerClient = store.getInt("server_connections_per_client", 256);
     settings.feedbackPerHour = store.getInt("server_feedback_per_hour", 10);
     settings.feedbackTextKilobytes = store.getInt("server_feedback_text_kb", 16);
     settings.feedbackFieldKilobytes = store.getInt("server_feedback_field_kb", 4);

@@ -32,7 +32,7 @@ struct ServerSettings {
     // replies unread.
     int queuedReplyKilobytes = 64;  // "server_queued_reply_kb"
     // Connections one client address may hold at once.
-    int connectionsPerClient = 64;  // "server_connections_per_client"
+    int connectionsPerClient = 256;  // "server_connections_per_client"
     // Feedback: messages per hour from one client address and from one account; the size of
     // the message and of each other field; the text of all stored messages together.
     int feedbackPerHour = 10;           // "server_feedback_per_hour"

@@ -356,8 +356,8 @@ void HttpServer::accept() {
         int remotePort = 0;
         const std::string client = addressText(address, remotePort);
         const auto held = connectionsByClient_.find(client);
-        if (held != connectionsByClient_.end() && held->second >= limits_.connectionsPerClient &&
-            !evictOne(client)) {
+        if (held != connectionsByClient_.end() && held->second >= limits_.connectionsPerClient) {
+            // The new one is the address's newest that has not finished a request: it goes.
             close(fd);
             continue;
         }
@@ -860,16 +860,14 @@ void HttpServer::forget(Connection& connection) {
     }
 }
 
-bool HttpServer::evictOne(const std::string& client) {
+bool HttpServer::evictOne() {
     using State = Connection::State;
-    std::string from = client;
-    if (from.empty()) {
-        size_t most = 0;
-        for (const auto& [address, count] : connectionsByClient_) {
-            if (count > most) {
-                most = count;
-                from = address;
-            }
+    std::string from;
+    size_t most = 0;
+    for (const auto& [address, count] : connectionsByClient_) {
+        if (count > most) {
+            most = count;
+            from = address;
         }
     }
     // The first to go: a connection that has not finished a first request (a flood of half

@@ -31,10 +31,10 @@ namespace server {
 //   from that connection, and a reply not taken at `minSendBytesPerSecond` (SendPace.h) closes
 //   it;
 // - idle keep-alive connections hold no worker, and `shutdown` closes them at once;
-// - one client address holds at most `connectionsPerClient` connections, and at
-//   `maxConnections` the address holding the most gives one up; either way the connection
-//   closed for a new one is the client's oldest that has not finished a first request, else its
-//   longest idle one (never one a worker has);
+// - one client address holds at most `connectionsPerClient` connections (beyond, a new one is
+//   closed at once), and at `maxConnections` the address holding the most gives one up: its
+//   oldest that has not finished a first request, else its longest idle one (never one a
+//   worker has);
 // - bodies above `spoolAboveBytes` go to an unlinked file in `spoolDir` as they arrive, at most
 //   `uploadsInFlight` at a time and `uploadsPerClient` per client address (503 and 429
 //   otherwise); a Content-Length above `maxBodyBytes` answers 413 before any body is read;
@@ -63,7 +63,7 @@ public:
         // read.
         size_t queuedReplyBytes = 64 * 1024;
         size_t maxConnections = 1024;
-        size_t connectionsPerClient = 64;
+        size_t connectionsPerClient = 256;
         size_t maxRequestsPerConnection = 1000;
         uint64_t maxBodyBytes = 10 * 1024 * 1024;
         uint64_t spoolAboveBytes = 256 * 1024;
@@ -111,9 +111,9 @@ private:
     void replied(Connection& connection, bool keep);
     void sendReply(Connection& connection);
     void sweep();
-    // Closes one connection of `client` (any client: the one holding the most) for a new one;
-    // false when none can go.
-    bool evictOne(const std::string& client = "");
+    // Closes one connection of the client address holding the most, for a new one; false when
+    // none can go.
+    bool evictOne();
     void forget(Connection& connection);
     void watch(Connection& connection, bool add);
     void releaseUpload(Connection& connection);

@@ -33,9 +33,9 @@ protected:
     }
 };
 
-TEST_F(ConnectionFloodTest, AFloodOfHalfHeadsFromOneAddressClosesNoOtherClient) {
-    // More connections than the server holds in all, all from one address.
-    constexpr rlim_t kFlood = 1200;
+TEST_F(ConnectionFloodTest, AFloodOfHalfHeadsClosesNoClientThatWasServed) {
+    // More connections than the server holds in all, from a few addresses.
+    constexpr int kFlood = 1200;
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < kFlood + 200) {
@@ -45,14 +45,15 @@ TEST_F(ConnectionFloodTest, AFloodOfHalfHeadsFromOneAddressClosesNoOtherClient) 
     if (limit.rlim_cur < kFlood + 200) {
         GTEST_SKIP() << "this process may not open " << kFlood << " sockets";
     }
-    startServer({});
+    startServer();
     std::vector<std::unique_ptr<RawClient>> users;
     for (int i = 0; i < 8; ++i) {
         users.push_back(servedClient("127.0.0." + std::to_string(10 + i)));
     }
     std::vector<std::unique_ptr<RawClient>> flood;
-    for (rlim_t i = 0; i < kFlood; ++i) {
-        flood.push_back(std::make_unique<RawClient>(port(), "127.0.0.5"));
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(
+            std::make_unique<RawClient>(port(), "127.0.3." + std::to_string(1 + i % 6)));
         flood.back()->send(kHalfHead);
     }
     // The server has seen the whole flood once a connection opened after it is served.
@@ -62,7 +63,7 @@ TEST_F(ConnectionFloodTest, AFloodOfHalfHeadsFromOneAddressClosesNoOtherClient) 
     }
 }
 
-TEST_F(ConnectionFloodTest, AtItsLimitAnAddressGivesUpAConnectionThatHasNotFinishedARequest) {
+TEST_F(ConnectionFloodTest, AnAddressAtItsLimitGetsNoMoreConnections) {
     startServer({"server_connections_per_client=4"});
     auto served = servedClient("127.0.0.7");
     std::vector<std::unique_ptr<RawClient>> unfinished;
@@ -70,19 +71,16 @@ TEST_F(ConnectionFloodTest, AtItsLimitAnAddressGivesUpAConnectionThatHasNotFinis
         unfinished.push_back(std::make_unique<RawClient>(port(), "127.0.0.7"));
         ASSERT_TRUE(unfinished.back()->send(kHalfHead));
     }
-    // The fifth connection of the address: one of the unfinished ones goes, never the served.
-    auto fifth = servedClient("127.0.0.7");
-    size_t closed = 0;
-    for (int round = 0; round < 1000 && closed == 0; ++round) {
-        for (auto& client : unfinished) {
-            closed += client->pollClosed() ? 1 : 0;
-        }
-        if (closed == 0) {
-            unfinished.front()->waitForData(10ms);
-        }
-    }
-    EXPECT_EQ(closed, 1u);
+    // The fifth connection of the address is closed at once; the others stay.
+    RawClient fifth(port(), "127.0.0.7");
+    fifth.send(kRequest);
+    EXPECT_TRUE(fifth.readUntilClosed(10s));
+    EXPECT_EQ(fifth.received(), "");
     expectStillServed(*served, 1);
+    for (auto& client : unfinished) {
+        EXPECT_FALSE(client->pollClosed());
+    }
+    servedClient("127.0.0.8");
 }
 
 }  // namespace

@@ -100,8 +100,7 @@ TEST_F(SlowClientsTest, ARequestNotWholeInTimeIsAnswered408AndClosed) {
 }
 
 TEST_F(SlowClientsTest, IdleKeepAliveConnectionsHoldNoWorker) {
-    // More connections than one address may hold by default: this is about workers.
-    startServer({"server_keep_alive_timeout=60", "server_connections_per_client=128"});
+    startServer({"server_keep_alive_timeout=60"});
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 64; ++i) {
         idle.push_back(std::make_unique<RawClient>(portOf(url())));
