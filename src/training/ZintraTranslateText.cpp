@@ -86,7 +86,9 @@ bool ZintraTranslateText::initWithText(const TextTranslate& record) {
     }
     input->setFont("SegoeUI", cardTextSize());
     input->setFontColor({0, 0, 0, 255});
-    input->setInputMode(engine::EditBox::InputMode::ANY);
+    // One line: the return key submits the answer as "Продолжить" does (a typed answer has no
+    // line breaks; the comparison would drop them anyway).
+    input->setInputMode(engine::EditBox::InputMode::SINGLE_LINE);
     input->setReturnType(engine::EditBox::KeyboardReturnType::DEFAULT);
     input->setDelegate(this);
     AddTopNode(input);
@@ -213,6 +215,7 @@ void ZintraTranslateText::editBoxEditingDidEnd(engine::EditBox*) {
 void ZintraTranslateText::editBoxReturn(engine::EditBox*) {
     engine::logf("DEBUG return edit");
     endTyping();
+    check();
 }
 
 void ZintraTranslateText::endTyping() {

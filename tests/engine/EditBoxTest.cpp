@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Label.h"
 #include "engine/widgets/EditBox.h"
 #include "support/EngineHarness.h"
 
@@ -72,6 +73,25 @@ TEST_F(EditBoxTest, PasswordShowsDotsAndPlaceholderShowsWhenEmpty) {
     box_->setText("секрет");
     EXPECT_EQ(box_->getDisplayLabel()->getString(), "••••••");
     EXPECT_EQ(box_->getText(), "секрет");
+}
+
+TEST_F(EditBoxTest, TypedTextStartsWhereThePlaceholdersFirstLetterStarts) {
+    for (const std::string placeholder : {" E-mail", "E-mail", "   Пароль"}) {
+        SCOPED_TRACE(placeholder);
+        box_->setText("");
+        box_->setPlaceholderFont("SegoeUI", 42);
+        box_->setFont("SegoeUI", 42);
+        box_->setPlaceHolder(placeholder);
+        const engine::Label* label = box_->getDisplayLabel();
+        const size_t first = placeholder.find_first_not_of(' ');
+        auto letters =
+            engine::Label::createWithSystemFont(placeholder.substr(first), "SegoeUI", 42);
+        const float letterX = label->getBoundingBox().getMinX() + label->getContentSize().width -
+                              letters->getContentSize().width;
+        box_->setText("demo@example.com");
+        EXPECT_NEAR(label->getBoundingBox().getMinX(), letterX, 0.5f);
+        EXPECT_GE(label->getBoundingBox().getMinX(), 12);  // off the box's border
+    }
 }
 
 TEST_F(EditBoxTest, AnotherBoxTakingFocusEndsEditing) {

@@ -827,6 +827,28 @@ TEST_F(TrainingCardTest, TranslationPressesRightWrongAndTheRevealedAnswer) {
     }
 }
 
+TEST_F(TrainingCardTest, ReturnInTheTranslationFieldPressesContinue) {
+    auto card = ZintraTranslateText::create(translation({"Thank you!"}, {}));
+    ASSERT_TRUE(card);
+    show(card);
+    engine().tap(centreOf(*card->getInput()));
+    ASSERT_TRUE(card->getInput()->isEditing());
+    engine().type("thank");
+    engine().director().getTextInput().insertReturn();
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(card->getInput()->getText(), "thank");  // no line break typed
+    EXPECT_EQ(card->getAttempts(), 1);
+    EXPECT_TRUE(card->getHasError());
+    EXPECT_FALSE(card->getInput()->isEditing());
+    engine().tap(centreOf(*card->getInput()));
+    engine().type(" you");
+    engine().director().getTextInput().insertReturn();
+    engine().advanceSeconds(0.5);
+    EXPECT_EQ(card->getAttempts(), 2);
+    EXPECT_EQ(observer.done, std::vector<bool>{false});
+    EXPECT_EQ(card->getInput()->getText(), "Thank you!");
+}
+
 TEST_F(TrainingCardTest, TranslationSpeaksTheAcceptedAnswerOnce) {
     const std::string first = "http://127.0.0.1:1/media/sound/thank_you.m4a";
     const std::string second = "http://127.0.0.1:1/media/sound/thanks.m4a";

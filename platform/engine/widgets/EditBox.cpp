@@ -1,5 +1,7 @@
 #include "engine/widgets/EditBox.h"
 
+#include <algorithm>
+
 #include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
 #include "engine/widgets/Utf8.h"
@@ -84,6 +86,7 @@ void EditBox::setText(const std::string& text) {
 
 void EditBox::setPlaceHolder(const std::string& text) {
     placeholder_ = text;
+    placeholderIndent_.reset();
     refresh();
 }
 
@@ -109,7 +112,26 @@ void EditBox::setFontColor(const Color4B& color) {
 void EditBox::setPlaceholderFont(const std::string& font, float size) {
     placeholderFontName_ = font;
     placeholderFontSize_ = size > 0 ? size : placeholderFontSize_;
+    placeholderIndent_.reset();
     refresh();
+}
+
+float EditBox::placeholderIndent() {
+    if (!placeholderIndent_) {
+        placeholderIndent_ = 0.0f;
+        const size_t first = placeholder_.find_first_not_of(' ');
+        if (first != 0 && first != std::string::npos) {
+            auto whole = Label::createWithSystemFont(placeholder_, placeholderFontName_,
+                                                     placeholderFontSize_);
+            auto letters = Label::createWithSystemFont(placeholder_.substr(first),
+                                                       placeholderFontName_, placeholderFontSize_);
+            if (whole && letters) {
+                placeholderIndent_ =
+                    std::max(0.0f, whole->getContentSize().width - letters->getContentSize().width);
+            }
+        }
+    }
+    return *placeholderIndent_;
 }
 
 void EditBox::setPlaceholderFontColor(const Color4B& color) {
@@ -261,9 +283,12 @@ void EditBox::refresh() {
         label_->setTextColor(fontColor_);
         label_->setString(shown);
     }
-    const float room = std::max(0.0f, size.width - 2 * kPadding);
+    // Typed text starts where the placeholder's first letter does (a placeholder may be
+    // indented with spaces), so that it replaces the placeholder in place.
+    const float indent = alignment_ == TextHAlignment::LEFT ? placeholderIndent() : 0;
+    const float room = std::max(0.0f, size.width - 2 * kPadding - indent);
     const float width = label_->getContentSize().width;
-    float x = kPadding;
+    float x = showPlaceholder ? kPadding : kPadding + indent;
     if (alignment_ == TextHAlignment::CENTER) {
         x = (size.width - width) / 2;
     } else if (alignment_ == TextHAlignment::RIGHT || (editing_ && width > room)) {
@@ -274,7 +299,7 @@ void EditBox::refresh() {
     caret_->clear();
     caret_->setVisible(editing_);
     if (editing_) {
-        const float caretX = showPlaceholder ? x : x + width + 2;
+        const float caretX = showPlaceholder ? x + indent : x + width + 2;
         const float h = fontSize_ * 0.6f;
         const Color4F colour(fontColor_);
         caret_->drawSolidRect({caretX, size.height / 2 - h}, {caretX + 3, size.height / 2 + h},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/render/DrawNode.h"
@@ -100,12 +101,15 @@ private:
     void changeText(const std::string& text);
     void endEditing(bool byReturn);
     void refresh();
+    // The width of the placeholder's leading spaces in its font (computed once per change).
+    float placeholderIndent();
 
     RefPtr<Scale9Sprite> background_;
     RefPtr<Label> label_;
     RefPtr<DrawNode> caret_;
     std::string text_;
     std::string placeholder_;
+    std::optional<float> placeholderIndent_;
     std::string fontName_ = "SegoeUI";
     float fontSize_ = 30;
     Color4B fontColor_{0, 0, 0, 255};
