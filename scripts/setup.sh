@@ -11,6 +11,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-libav
   libcpp-httplib-dev espeak-ng ffmpeg librsvg2-bin python3
+  xvfb xdotool x11-apps
 )
 
 missing=()

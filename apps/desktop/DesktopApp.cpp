@@ -84,6 +84,23 @@ std::string defaultDataDir() {
     return "/tmp/zintra/";
 }
 
+// Set by SIGTERM or SIGINT: the app ends at its next frame, whatever is shown. The handler is
+// used once; a second signal ends the process at once.
+volatile std::sig_atomic_t g_endSignal = 0;
+
+void onEndSignal(int signal) {
+    g_endSignal = signal;
+}
+
+void catchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 // Now as a folder name: 20261224-153000.
 std::string timeStamp() {
     char stamp[32];
@@ -232,11 +249,19 @@ void DesktopApp::startHost(bool headless) {
     host::DesktopHost::Options hostOptions;
     hostOptions.tablet = UiMetrics::isTablet();
     hostOptions.headless = headless;
+    hostOptions.scaledpi = UiMetrics::getScaledpi();
     if (!headless) {
         hostOptions.minimizeWindow = [this] { view_->minimize(); };
     }
     host_ = std::make_unique<host::DesktopHost>(hostOptions);
     host::setHost(host_.get());
+    if (!headless) {
+        // The engine's message boxes are drawn over the frame like the host's alerts.
+        engine::Application::getInstance().setMessageBoxHandler(
+            [this](const std::string& text, const std::string& title) {
+                host_->showMessageBox(text, title);
+            });
+    }
     engine::PlaybackClock::useEngineClock(headless);
     const std::string server = engine::BuildSettings::getInstance().get("production_base_url");
     if (!server.empty()) {
@@ -286,9 +311,17 @@ int DesktopApp::playTour() {
     return code;
 }
 
+bool DesktopApp::ending() {
+    if (g_endSignal != 0 && !windowClosed_) {
+        engine::logf("zintra: ending on signal %d", static_cast<int>(g_endSignal));
+        windowClosed_ = true;
+    }
+    return windowClosed_;
+}
+
 void DesktopApp::runFrames(int count) {
     engine::Director& director = engine::Director::getInstance();
-    for (int i = 0; i < count && !windowClosed_; ++i) {
+    for (int i = 0; i < count && !ending(); ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (!view_->pollEvents()) {
             windowClosed_ = true;
@@ -346,6 +379,14 @@ ScriptRunner::Hooks DesktopApp::scriptHooks() {
                 if (host_) {
                     host_->queueAlertAnswer(place);
                 }
+            },
+            [this] { return ending(); },
+            [this] {
+                if (engine::Scene* scene = engine::Director::getInstance().getRunningScene()) {
+                    view_->drawScene(*scene);
+                }
+                engine::log("zintra: stopped (SIGSTOP) until continued");
+                std::raise(SIGSTOP);
             }};
 }
 
@@ -382,6 +423,7 @@ int DesktopApp::playAtlas() {
 
 int DesktopApp::run() {
     engine::setMainThread();
+    catchEndSignals();
     if (!options_.atlas.empty() && !options_.atlasChild) {
         return Atlas::run(options_, executable_);
     }
@@ -413,8 +455,11 @@ int DesktopApp::run() {
     }
     chooseServer();
 
-    engine::DesktopView::Options viewOptions{
-        options_.device, headless, "Zintra", {255, 255, 255, 255}, {}};
+    engine::DesktopView::Options viewOptions{options_.device,      headless, "Zintra",
+                                             {255, 255, 255, 255}, {},       {}};
+    viewOptions.takesKey = [this](engine::DesktopView::Key key) {
+        return host_ && host_->takeKey(key == engine::DesktopView::Key::Back);
+    };
     viewOptions.onBackground = [this](bool background) {
         if (!app_) {
             return;
@@ -468,7 +513,7 @@ int DesktopApp::run() {
     } else if (options_.frames) {
         runFrames(*options_.frames);
     } else {
-        while (!windowClosed_) {
+        while (!ending()) {
             runFrames(60);
         }
     }

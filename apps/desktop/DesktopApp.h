@@ -35,6 +35,8 @@ private:
     bool preparePaths();
     void chooseServer();
     void runFrames(int count);
+    // Whether the app is ending: its window was closed or SIGTERM/SIGINT came (logged once).
+    bool ending();
     bool saveScreenshot(const std::string& path);
     int playScript(const std::string& path, const std::string& shotsFolder);
     // How scripts and the atlas move the engine, take pictures and answer alerts.

@@ -44,12 +44,13 @@ const char* DesktopOptions::usage() {
            "  --help                         this text\n"
            "Script steps, one a line: tap \"text\" | tap X Y | swipe X1 Y1 X2 Y2 |\n"
            "  type \"text\" | back | alert N | wait SECONDS | wait \"text\" | expect \"text\" |\n"
-           "  message \"text\" | screenshot FILE   (# starts a comment)\n"
+           "  message \"text\" | screenshot FILE | stop   (# starts a comment)\n"
            "  alert N: the next alert is answered with caption N (1 to 3); wait \"text\" and\n"
            "  message \"text\": frames run until the text shows on screen or in a message box\n"
            "  wait offline | wait online: frames run until the app finds its server gone or back\n"
            "  clock +DAYS: the device's calendar moves DAYS later (reviews fall due; timers and\n"
            "  frames keep the engine clock)\n"
+           "  stop: the process stops itself (SIGSTOP) showing its frame, until SIGCONT\n"
            "Without a display, and without --frames or --script, zintra plays its built-in\n"
            "tour headless and writes a screenshot per step.\n";
 }

@@ -145,6 +145,9 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
                  days <= 36500;
             step.kind = Step::Kind::Clock;
             step.seconds = days * 86400;
+        } else if (word == "stop") {
+            ok = rest.empty();
+            step.kind = Step::Kind::Stop;
         } else if (word == "screenshot") {
             auto t = quoted(rest);
             step.text = t.value_or(rest);
@@ -180,7 +183,15 @@ ScriptRunner::~ScriptRunner() {
 bool ScriptRunner::run() {
     for (const Step& step : steps_) {
         engine::logf("Script: line %d: %s", step.line, step.source.c_str());
+        if (ending()) {
+            engine::logf("Script: line %d not played: the app is ending", step.line);
+            return false;
+        }
         if (!play(step)) {
+            return false;
+        }
+        if (ending()) {
+            engine::logf("Script: line %d cut short: the app is ending", step.line);
             return false;
         }
     }
@@ -201,7 +212,7 @@ bool ScriptRunner::fail(const Step& step, const std::string& why) {
 bool ScriptRunner::runUntil(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + kWaitForLimit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) {
+        if (std::chrono::steady_clock::now() > limit || ending()) {
             return false;
         }
         hooks_.runFrames(1);
@@ -304,6 +315,12 @@ bool ScriptRunner::play(const Step& step) {
             if (!visible(step.text)) {
                 return fail(step, "expected text \"" + step.text + "\" is not visible");
             }
+            return true;
+        case Step::Kind::Stop:
+            if (!hooks_.stop) {
+                return fail(step, "the app cannot stop here");
+            }
+            hooks_.stop();
             return true;
         case Step::Kind::Screenshot: {
             const std::string path =

@@ -25,9 +25,12 @@
 //   message "text"   run frames until a message box containing that text has been shown
 //                    (since the script started; each box answers one step); 30 s at most
 //   screenshot FILE  save the current frame (relative names: in the screenshot folder)
+//   stop             the process stops itself (SIGSTOP) with the current frame shown, until it
+//                    is continued (SIGCONT): for a test that looks at the window from outside
 // While the script plays, message boxes are not shown (nobody could close them): they are
 // logged and kept for `message` steps. Blank lines and lines starting with "#" are skipped. Every
-// step is logged; a failing step logs the texts on screen and stops the script. Main thread.
+// step is logged; a failing step logs the texts on screen and stops the script, and so does the
+// app ending (its window closed, SIGTERM). Main thread.
 class ScriptRunner {
 public:
     struct Step {
@@ -44,7 +47,8 @@ public:
             Expect,
             Message,
             Screenshot,
-            Clock
+            Clock,
+            Stop
         } kind;
         std::string text;
         engine::Vec2 point;
@@ -60,6 +64,8 @@ public:
         std::function<void(int frames)> runFrames;  // frames of 1/60 s engine time each
         std::function<bool(const std::string& path)> saveScreenshot;
         std::function<void(int place)> answerNextAlert;  // may be empty: the step then fails
+        std::function<bool()> ending;                    // whether the app is ending; may be empty
+        std::function<void()> stop;  // shows the frame and stops; may be empty: the step fails
     };
 
     // Nothing (and `error` naming the line) when a line is not a step.
@@ -83,7 +89,8 @@ private:
     static bool visible(const std::string& text);
     // Takes the first message box shown whose title or text contains `text`.
     bool takeMessage(const std::string& text);
-    // Runs frames until `done` holds; false after 30 s of real time.
+    bool ending() const { return hooks_.ending && hooks_.ending(); }
+    // Runs frames until `done` holds; false after 30 s of real time or when the app ends.
     bool runUntil(const std::function<bool()>& done);
 
     std::vector<Step> steps_;

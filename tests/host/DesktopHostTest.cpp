@@ -5,11 +5,16 @@
 #include <sstream>
 
 #include "RecordingCallbacks.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/NodeActions.h"
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/text/Label.h"
 #include "host/desktop/DesktopHost.h"
+#include "support/EngineHarness.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,7 +29,7 @@ protected:
         engine::discardPendingMainThreadTasks();
         engine::FileSystem::getInstance().setWritablePath(dir_.path());
         engine::BuildSettings::getInstance().clear();
-        makeHost({.tablet = false, .headless = true, .minimizeWindow = nullptr});
+        makeHost({.tablet = false, .headless = true, .scaledpi = 1, .minimizeWindow = nullptr});
     }
 
     void TearDown() override {
@@ -166,3 +171,161 @@ TEST_F(DesktopHostTest, ReportsWaitingForADestroyedHostAreDropped) {
 }
 
 }  // namespace
+
+// Alerts of a host with a window: drawn over the running scene of a headless engine.
+class DrawnAlertTest : public DesktopHostTest {
+protected:
+    void SetUp() override {
+        DesktopHostTest::SetUp();
+        makeHost(
+            {.tablet = false, .headless = false, .scaledpi = 1.35f, .minimizeWindow = nullptr});
+    }
+
+    // Shows an alert and lets its task run: the view drawn now.
+    host::AlertView* show(const std::string& title, const std::string& message,
+                          const std::string& negative, const std::string& positive,
+                          const std::string& neutral, std::string* id = nullptr) {
+        const std::string shown =
+            host_->showNativeAlert(title, message, negative, positive, neutral);
+        if (id) {
+            *id = shown;
+        }
+        engine_.advanceFrames(1);
+        return host_->shownAlerts().empty() ? nullptr : host_->shownAlerts().back().get();
+    }
+
+    static engine::Vec2 centreOf(const engine::Rect& rect) {
+        return {rect.getMidX(), rect.getMidY()};
+    }
+
+    testing_support::EngineHarness engine_;
+};
+
+TEST_F(DrawnAlertTest, EachButtonAnswersWithItsCaptionsCodeAndTheAlertGoes) {
+    const struct {
+        int place;
+        std::string expected;
+    } cases[] = {{1, "-2"}, {2, "-1"}, {3, "-3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        core_.received.clear();
+        std::string id;
+        host::AlertView* alert =
+            show("Выход", "Вы действительно хотите выйти из профиля?", "Нет", "Да", "Позже", &id);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getParent(), &engine_.scene());
+        engine_.tap(centreOf(alert->buttonWorldRect(c.place)));
+        engine_.advanceFrames(2);
+        EXPECT_EQ(core_.received,
+                  std::vector<std::string>{"alertDidDismiss(" + id + ", " + c.expected + ")"});
+        EXPECT_TRUE(host_->shownAlerts().empty());
+    }
+}
+
+TEST_F(DrawnAlertTest, TouchesOutsideItsButtonsReachNothingBeneath) {
+    int beneath = 0;
+    auto listener = engine::TouchListenerOneByOne::create();
+    listener->onTouchBegan = [&beneath](const engine::Touch&) {
+        ++beneath;
+        return true;
+    };
+    engine_.director().getEventDispatcher().addListener(listener, &engine_.scene());
+    host::AlertView* alert = show("Выход", "Выйти?", "Нет", "Да", "");
+    ASSERT_NE(alert, nullptr);
+    const engine::Rect panel = alert->panelWorldRect();
+    engine_.tap({10, 10});                                // the dimmed screen
+    engine_.tap({panel.getMidX(), panel.getMaxY() - 5});  // the panel's top edge
+    engine_.advanceFrames(2);
+    EXPECT_EQ(beneath, 0);
+    EXPECT_TRUE(core_.received.empty());
+    EXPECT_EQ(host_->shownAlerts().size(), 1u);
+    // A finger that leaves the button before it lifts presses nothing.
+    engine_.touchDown(centreOf(alert->buttonWorldRect(2)));
+    engine_.touchUp({10, 10});
+    engine_.advanceFrames(2);
+    EXPECT_TRUE(core_.received.empty());
+}
+
+TEST_F(DrawnAlertTest, TitleAndWrappedMessageLieInsideThePanelOnTheScreen) {
+    const std::string message =
+        "Не удалось отправить сообщение. Проверьте подключение к интернету и попробуйте ещё "
+        "раз: текст сообщения сохранён и будет отправлен, когда сеть появится снова.";
+    host::AlertView* alert = show("Ошибка", message, "", "OK", "");
+    ASSERT_NE(alert, nullptr);
+    const engine::Rect panel = alert->panelWorldRect();
+    const engine::Size visible = engine_.director().getVisibleSize();
+    EXPECT_GT(panel.getMinX(), 0);
+    EXPECT_LT(panel.getMaxX(), visible.width);
+    EXPECT_GT(panel.getMinY(), 0);
+    EXPECT_LT(panel.getMaxY(), visible.height);
+    std::vector<const engine::Label*> labels;
+    for (const auto& child : alert->getChildren()) {
+        if (const auto* label = dynamic_cast<const engine::Label*>(child.get())) {
+            labels.push_back(label);
+        }
+    }
+    ASSERT_EQ(labels.size(), 3u);  // title, message, caption
+    EXPECT_EQ(labels[0]->getString(), "Ошибка");
+    EXPECT_EQ(labels[0]->getSystemFontName(), "SegoeUI-Bold");
+    EXPECT_EQ(labels[1]->getString(), message);
+    EXPECT_GE(labels[1]->getStringNumLines(), 3);
+    for (const engine::Label* label : labels) {
+        SCOPED_TRACE(label->getString());
+        const engine::Rect box = label->getWorldBoundingBox();
+        EXPECT_GE(box.getMinX(), panel.getMinX());
+        EXPECT_LE(box.getMaxX(), panel.getMaxX());
+        EXPECT_GE(box.getMinY(), panel.getMinY());
+        EXPECT_LE(box.getMaxY(), panel.getMaxY());
+    }
+    // Readable: the message's letters are as large as the app's texts (50 × 0.85 × 1.35).
+    EXPECT_NEAR(labels[1]->getSystemFontSize(), 57.4, 0.5);
+}
+
+TEST_F(DrawnAlertTest, TheFrameBehindAnOpenAlertGoesOn) {
+    auto loader = engine::Node::create();
+    engine_.scene().addChild(loader);
+    loader->runAction(engine::RepeatForever::create(engine::MoveBy::create(1, {100, 0})));
+    ASSERT_NE(show("Выход", "Выйти?", "Нет", "Да", ""), nullptr);
+    const float before = loader->getPositionX();
+    engine_.advanceSeconds(0.25);
+    EXPECT_GT(loader->getPositionX(), before);
+}
+
+TEST_F(DrawnAlertTest, EscapeAndReturnAnswerTheTopmostAlertOnly) {
+    EXPECT_FALSE(host_->takeKey(true));  // nothing shown: the key is the screen's
+    std::string first;
+    std::string second;
+    show("Первое", "", "Нет", "Да", "", &first);
+    show("Второе", "", "Нет", "Да", "", &second);
+    EXPECT_TRUE(host_->takeKey(true));
+    engine_.advanceFrames(1);
+    EXPECT_TRUE(host_->takeKey(false));
+    engine_.advanceFrames(1);
+    EXPECT_EQ(core_.received, (std::vector<std::string>{"alertDidDismiss(" + second + ", -2)",
+                                                        "alertDidDismiss(" + first + ", -1)"}));
+    // A message box has one button: either key closes it.
+    host_->showMessageBox("Пользователь с такими данными не найден", "Ошибка");
+    ASSERT_EQ(host_->shownAlerts().size(), 1u);
+    EXPECT_TRUE(host_->takeKey(true));
+    EXPECT_TRUE(host_->shownAlerts().empty());
+}
+
+TEST_F(DrawnAlertTest, AnAlertStaysOverANewRunningScene) {
+    host::AlertView* alert = show("Выход", "Выйти?", "Нет", "Да", "");
+    ASSERT_NE(alert, nullptr);
+    auto next = engine::Scene::create();
+    engine_.director().replaceScene(next);
+    engine_.advanceFrames(2);
+    EXPECT_EQ(alert->getParent(), next.get());
+    engine_.tap(centreOf(alert->buttonWorldRect(2)));
+    engine_.advanceFrames(2);
+    ASSERT_EQ(core_.received.size(), 1u);
+}
+
+TEST_F(DrawnAlertTest, AQueuedScriptAnswerIsGivenInsteadOfDrawing) {
+    host_->queueAlertAnswer(2);
+    std::string id;
+    EXPECT_EQ(show("Выход", "Выйти?", "Нет", "Да", "", &id), nullptr);
+    engine_.advanceFrames(1);
+    EXPECT_EQ(core_.received, std::vector<std::string>{"alertDidDismiss(" + id + ", -1)"});
+}

@@ -77,6 +77,45 @@ void ChildProcess::kill() {
     }
 }
 
+bool ChildProcess::signal(int signal) {
+    return pid_ > 0 && ::kill(pid_, signal) == 0;
+}
+
+namespace {
+
+// The exit code of an ended child; -1 when it died of a signal (said here, since the caller
+// sees only -1 and a crash must be told from a hang).
+int exitCodeOf(pid_t pid, int status) {
+    if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "child process %d died of signal %d (%s)\n", static_cast<int>(pid),
+                     WTERMSIG(status), strsignal(WTERMSIG(status)));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+bool ChildProcess::waitForStop(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (done == pid_ && WIFSTOPPED(status)) {
+            return true;
+        }
+        if (done == pid_) {
+            exitCode_ = exitCodeOf(done, status);
+            pid_ = -1;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (pid_ > 0) {
@@ -84,19 +123,14 @@ int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             pid_ = -1;
-            if (WIFSIGNALED(status)) {
-                // Said here, since the caller sees only -1 and a crash must be told from a hang.
-                std::fprintf(stderr, "child process %d died of signal %d (%s)\n",
-                             static_cast<int>(done), WTERMSIG(status), strsignal(WTERMSIG(status)));
-            }
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exitCodeOf(done, status);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return -1;
+    return exitCode_;
 }
 
 }  // namespace testing_support

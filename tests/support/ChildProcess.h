@@ -24,17 +24,24 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // The next line of standard output, without its "\n"; "" when the bound passed or the
     // output ended first.
     std::string readLine(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // SIGKILL and reap.
     void kill();
+    // Sends `signal` (SIGTERM, SIGCONT, ...); false when the child is gone.
+    bool signal(int signal);
+    // Waits for the child to stop itself (SIGSTOP); false after the bound or when it ended
+    // (its exit code is then kept for waitForExit).
+    bool waitForStop(std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Waits for the child to end by itself; its exit code, or -1 after the bound (the child
     // then still runs) or when it died of a signal.
     int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 private:
     pid_t pid_ = -1;
+    int exitCode_ = -1;  // of a child that ended while waitForStop watched it
     int stdoutFd_ = -1;
     std::string buffer_;
 };

@@ -94,10 +94,6 @@ void Application::showMessageBox(const std::string& text, const std::string& tit
     logf("Application: message box \"%s\": %s", title.c_str(), text.c_str());
     if (messageBox_) {
         messageBox_(text, title);
-        return;
-    }
-    if (hasDisplay_) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
     }
 }
 

@@ -10,9 +10,9 @@ namespace engine {
 // The application as the core sees it: screen metrics, language, URLs, native message boxes
 // and the frame loop's pause and resume. Process-wide; main thread.
 //
-// Where nothing can be shown (headless runs) message boxes and URLs are logged as one line
-// each (a URL without credentials, query or fragment) and handlers installed by the app or a
-// test take over.
+// Message boxes and URLs are logged as one line each (a URL without credentials, query or
+// fragment); a message box is shown by the handler the app installs (the desktop app draws it
+// over its frame), and a handler installed by the app or a test can open URLs.
 class Application {
 public:
     using UrlOpener = std::function<bool(const std::string&)>;
@@ -39,7 +39,8 @@ public:
     // or when nothing could open it.
     bool openURL(const std::string& url);
     void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
-    // A native message box with one button (waits until it is dismissed); headless: logged.
+    // A message box with one button, shown by the handler (returns at once, the box stays until
+    // it is dismissed); without a handler only logged.
     void showMessageBox(const std::string& text, const std::string& title);
     void setMessageBoxHandler(MessageBoxHandler handler) { messageBox_ = std::move(handler); }
     // Set by the desktop view when a window exists.

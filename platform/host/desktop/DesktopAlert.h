@@ -5,8 +5,9 @@
 
 namespace host {
 
-// A native alert on the desktop: an SDL message box with a button per non-empty caption.
-// Captions are (negative, positive, neutral), as `HostBridge::showNativeAlert` takes them.
+// A native alert on the desktop: its title, message and a button per non-empty caption (drawn
+// by AlertView). Captions are (negative, positive, neutral), as `HostBridge::showNativeAlert`
+// takes them.
 struct DesktopAlert {
     std::string title;
     std::string message;
@@ -19,11 +20,6 @@ struct DesktopAlert {
     // The caption at `place`, or the first non-empty one when that is empty; 0 when there
     // is none (or `place` is 0).
     int resolvePlace(int place) const;
-
-    // Shows the box and waits for the person; returns the host's button code of the button
-    // pressed (0 when the box was closed otherwise). `shown` is false (and 0 returned) when
-    // no box can be shown, e.g. without a display.
-    int showModal(bool& shown) const;
 };
 
 }  // namespace host

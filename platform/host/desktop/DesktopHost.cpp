@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/network/HttpClient.h"
+#include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
 #include "host/desktop/DesktopAlert.h"
 
@@ -19,6 +20,9 @@
 namespace host {
 
 namespace {
+
+// Above every node of the app's scene.
+constexpr int kAlertZ = 1 << 20;
 
 std::string setting(const char* key) {
     return engine::BuildSettings::getInstance().get(key);
@@ -75,7 +79,12 @@ DesktopHost::DesktopHost(Options options)
               }
           }) {}
 
-DesktopHost::~DesktopHost() = default;
+DesktopHost::~DesktopHost() {
+    engine::Director::getInstance().getScheduler().unscheduleUpdate(this);
+    for (const engine::RefPtr<AlertView>& view : shown_) {
+        view->removeFromParent();
+    }
+}
 
 // --- app activity ---
 
@@ -133,24 +142,91 @@ std::string DesktopHost::showNativeAlert(const std::string& title, const std::st
         if (alive.expired()) {
             return;
         }
-        bool shown = false;
-        int button = options_.headless ? 0 : alert.showModal(shown);
-        if (!shown) {
-            int place = engine::BuildSettings::getInstance().getInt("headless_alert_answer", 1);
-            if (!alertAnswers_.empty()) {
-                place = alertAnswers_.front();
-                alertAnswers_.pop_front();
-            }
-            place = alert.resolvePlace(place);
-            button = DesktopAlert::buttonForCaption(place);
-            const std::string caption =
-                place == 0 ? "" : alert.captions[static_cast<size_t>(place - 1)];
-            engine::logf("host: alert \"%s\" answered \"%s\" without a person", alert.title.c_str(),
-                         caption.c_str());
+        auto dismissed = [this, id](int place) {
+            const int button = DesktopAlert::buttonForCaption(place);
+            deliver([id, button](HostCallbacks& core) { core.alertDidDismiss(id, button); });
+        };
+        if (!options_.headless && alertAnswers_.empty()) {
+            drawAlert(alert, dismissed);
+            return;
         }
-        deliver([id, button](HostCallbacks& core) { core.alertDidDismiss(id, button); });
+        int place = engine::BuildSettings::getInstance().getInt("headless_alert_answer", 1);
+        if (!alertAnswers_.empty()) {
+            place = alertAnswers_.front();
+            alertAnswers_.pop_front();
+        }
+        place = alert.resolvePlace(place);
+        const std::string caption =
+            place == 0 ? "" : alert.captions[static_cast<size_t>(place - 1)];
+        engine::logf("host: alert \"%s\" answered \"%s\" without a person", alert.title.c_str(),
+                     caption.c_str());
+        dismissed(place);
     });
     return id;
+}
+
+void DesktopHost::showMessageBox(const std::string& text, const std::string& title) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (options_.headless) {
+        return;
+    }
+    drawAlert({title, text, {"", "OK", ""}}, nullptr);
+}
+
+void DesktopHost::drawAlert(const DesktopAlert& alert, std::function<void(int place)> answer) {
+    std::weak_ptr<int> alive = alive_;
+    auto self = std::make_shared<AlertView*>(nullptr);
+    auto view =
+        AlertView::create(alert, options_.scaledpi, [this, alive, self, alert, answer](int place) {
+            if (alive.expired()) {
+                return;
+            }
+            std::erase_if(shown_, [&](const engine::RefPtr<AlertView>& v) { return v == *self; });
+            engine::logf("host: alert \"%s\" answered \"%s\"", alert.title.c_str(),
+                         alert.captions[static_cast<size_t>(place - 1)].c_str());
+            if (answer) {
+                answer(place);
+            }
+        });
+    if (!view) {
+        engine::logf("host: the alert \"%s\" cannot be drawn", alert.title.c_str());
+        if (answer) {
+            answer(0);
+        }
+        return;
+    }
+    *self = view.get();
+    engine::logf("host: alert \"%s\" shown", alert.title.c_str());
+    shown_.push_back(view);
+    keepAlertsOnTop();
+    engine::Scheduler& scheduler = engine::Director::getInstance().getScheduler();
+    if (!scheduler.isUpdateScheduled(this)) {
+        scheduler.scheduleUpdate([this](float) { keepAlertsOnTop(); }, this, 0, false);
+    }
+}
+
+void DesktopHost::keepAlertsOnTop() {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    if (shown_.empty()) {
+        engine::Director::getInstance().getScheduler().unscheduleUpdate(this);
+        return;
+    }
+    for (const engine::RefPtr<AlertView>& view : shown_) {
+        if (scene != nullptr && view->getParent() != scene) {
+            view->removeFromParent(false);
+            scene->addChild(view, kAlertZ);
+        }
+    }
+}
+
+bool DesktopHost::takeKey(bool back) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (shown_.empty()) {
+        return false;
+    }
+    const engine::RefPtr<AlertView> top = shown_.back();
+    top->pressKey(back ? AlertView::Key::Back : AlertView::Key::Return);
+    return true;  // a key never reaches the screen under an alert
 }
 
 // --- connection ---

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/HostBridge.h"
+#include "host/desktop/AlertView.h"
 #include "host/desktop/AnalyticsLog.h"
 #include "host/desktop/ConnectionMonitor.h"
 #include "host/desktop/ConnectionProbe.h"
@@ -14,7 +16,8 @@
 namespace host {
 
 // The host of the desktop build. Real on the desktop: device class (from the device profile
-// the app runs), versions, home screen (minimises the window), alerts (SDL message boxes),
+// the app runs), versions, home screen (minimises the window), alerts (drawn over the app by
+// AlertView, the frame going on behind them; message boxes of the engine the same way),
 // the connection probe and monitor (libcurl), cookies (the engine's HTTP client), analytics
 // (a JSON-lines file) and audio (GStreamer). Answered from settings of the build, because the
 // desktop has no network SDK: social sign-in. Main thread.
@@ -31,8 +34,10 @@ public:
     struct Options {
         bool tablet = false;
         // No person to answer alerts: they are answered from `queueAlertAnswer` or the
-        // setting, and the answer is logged.
+        // setting, and the answer is logged. Otherwise they are drawn over the running scene.
         bool headless = false;
+        // Multiplies the sizes of drawn alerts, as the app's scaled dpi does its screens.
+        float scaledpi = 1;
         // Minimises the app's window (the home screen); unset when there is no window.
         std::function<void()> minimizeWindow;
     };
@@ -45,9 +50,17 @@ public:
     void pressBackKey();
     void openDeeplink(const std::string& url);
 
-    // The answer (caption place 1 to 3, or 0) for the next alert shown headless, before the
-    // setting; answers queue up in order. For the app's script.
+    // The answer (caption place 1 to 3, or 0) for the next alert, given instead of a person
+    // (before the setting when headless); answers queue up in order. For the app's script.
     void queueAlertAnswer(int place);
+    // A message box of the engine (engine::Application::showMessageBox) drawn as an alert
+    // with one button; nothing comes back when it is closed.
+    void showMessageBox(const std::string& text, const std::string& title);
+    // Escape (`back`) or Return pressed while an alert is drawn: the topmost one takes it
+    // (AlertView::pressKey), and so does nothing beneath. False when no alert is shown.
+    bool takeKey(bool back);
+    // The alerts drawn now, bottom first.
+    const std::vector<engine::RefPtr<AlertView>>& shownAlerts() const { return shown_; }
 
     // Probes `url` now and then every `connection_probe_period` seconds of engine time;
     // reports connectEvent(true) when the server is (again) reachable, disconnectEvent when it
@@ -87,10 +100,15 @@ public:
 
 private:
     AnalyticsLog analytics() const;
+    // Draws `alert` over the running scene; `answer` gets the button code when it is pressed.
+    void drawAlert(const DesktopAlert& alert, std::function<void(int button)> answer);
+    // Keeps the drawn alerts on top of the running scene, also after it was replaced.
+    void keepAlertsOnTop();
 
     Options options_;
     long alertCount_ = 0;
     std::deque<int> alertAnswers_;
+    std::vector<engine::RefPtr<AlertView>> shown_;
     ConnectionProbe probe_;
     ConnectionMonitor monitor_;
     GstAudioPlayers audio_;
