@@ -36,13 +36,7 @@ protected:
 TEST_F(ConnectionFloodTest, AFloodOfHalfHeadsClosesNoClientThatWasServed) {
     // More connections than the server holds in all, from a few addresses.
     constexpr int kFlood = 1200;
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < kFlood + 200) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, kFlood + 200);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    if (limit.rlim_cur < kFlood + 200) {
+    if (!allowSockets(kFlood)) {
         GTEST_SKIP() << "this process may not open " << kFlood << " sockets";
     }
     startServer();

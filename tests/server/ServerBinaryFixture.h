@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -23,6 +26,16 @@ protected:
         }
         server_ = std::make_unique<testing_support::ServerProcess>(data_.path(), args);
         ASSERT_TRUE(server_->ok()) << server_->error();
+    }
+    // Lets this process open `count` more sockets; false when its hard limit does not.
+    static bool allowSockets(rlim_t count) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur < count + 200) {
+            limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, count + 200);
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        return limit.rlim_cur >= count + 200;
     }
     const std::string& url() const { return server_->url(); }
     std::string database() const { return data_.file("server.sqlite"); }
