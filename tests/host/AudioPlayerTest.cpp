@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "MediaFiles.h"
@@ -146,9 +147,13 @@ TEST_F(AudioPlayerTest, BadSourcesLogAnErrorReportItAndNeverEnd) {
         host_->setRate(handle, 1.0f);
         host_->setCurrentTime(handle, 500);
         host_->play(handle);
+        // An address starts the playback layer's network source, slow to give up on a busy
+        // machine under a sanitizer: the bound is only for a pipeline that never reports.
+        const auto bound = std::chrono::minutes(2);
         EXPECT_TRUE(testing_support::runMainThreadUntil(
-            [&] { return log.containsFragment("audio: cannot play " + source + ": "); }));
-        ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return !core_.received.empty(); }));
+            [&] { return log.containsFragment("audio: cannot play " + source + ": "); }, bound));
+        ASSERT_TRUE(
+            testing_support::runMainThreadUntil([&] { return !core_.received.empty(); }, bound));
         host_testing::advanceEngine(1.0);
         engine::runPendingMainThreadTasks();
         EXPECT_TRUE(pipeline(handle).hasFailed());
