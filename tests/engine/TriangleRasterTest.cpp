@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -54,23 +55,44 @@ private:
     SDL_Renderer* renderer_;
 };
 
+// SDL's surface and the engine's, the same random pixels in both before each scene, then
+// compared.
+class TwoSurfaces {
+public:
+    TwoSurfaces(int width, int height)
+        : sdl(width, height),
+          ours(static_cast<size_t>(width) * height),
+          target{ours.data(), width * 4, width, height} {}
+    void scatter(std::mt19937& random) {
+        for (size_t i = 0; i < ours.size(); ++i) {
+            ours[i] = sdl.pixels()[i] = static_cast<uint32_t>(random());
+        }
+    }
+    size_t differing() const {
+        size_t count = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            count += ours[i] != sdl.pixels()[i];
+        }
+        return count;
+    }
+
+    SdlSurface sdl;
+    std::vector<uint32_t> ours;
+    engine::raster::Surface target;
+};
+
 // Many random scenes of one to four triangles or rectangle halves, over random (translucent)
 // pixels, inside a random clip: corners anywhere, on half pixels, on shared rows; every alpha.
 TEST(TriangleRasterTest, TrianglesGiveTheSoftwareRenderersPixelsForEveryCornerClipAndAlpha) {
-    constexpr int kWidth = 61;
-    constexpr int kHeight = 53;
-    SdlSurface sdl(kWidth, kHeight);
+    TwoSurfaces surfaces(61, 53);
+    SdlSurface& sdl = surfaces.sdl;
     ASSERT_TRUE(sdl.ok()) << SDL_GetError();
-    std::vector<uint32_t> ours(static_cast<size_t>(kWidth) * kHeight);
-    const engine::raster::Surface target{ours.data(), kWidth * 4, kWidth, kHeight};
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-15, 75);
     auto byte = [&random] { return static_cast<uint8_t>(random()); };
     for (int scene = 0; scene < 20000; ++scene) {
         SCOPED_TRACE(scene);
-        for (size_t i = 0; i < ours.size(); ++i) {
-            ours[i] = sdl.pixels()[i] = static_cast<uint32_t>(random());
-        }
+        surfaces.scatter(random);
         const int pick = static_cast<int>(random() % 4);
         const uint8_t alpha = pick == 0 ? 255 : pick == 1 ? 0 : byte();
         const bool halfPixels = random() % 2 == 0;
@@ -110,16 +132,70 @@ TEST(TriangleRasterTest, TrianglesGiveTheSoftwareRenderersPixelsForEveryCornerCl
                                     {corners[i + 1].position.x, corners[i + 1].position.y},
                                     {corners[i + 2].position.x, corners[i + 2].position.y}};
             const SDL_Color& c = corners[i].color;
-            engine::raster::fillTriangle(target, {clip.x, clip.y, clip.w, clip.h}, points,
+            engine::raster::fillTriangle(surfaces.target, {clip.x, clip.y, clip.w, clip.h}, points,
                                          {c.r, c.g, c.b, c.a}, blend);
         }
-        size_t differing = 0;
-        for (size_t i = 0; i < ours.size(); ++i) {
-            differing += ours[i] != sdl.pixels()[i];
-        }
-        ASSERT_EQ(differing, 0u) << "first corner " << corners[0].position.x << ","
-                                 << corners[0].position.y;
+        ASSERT_EQ(surfaces.differing(), 0u)
+            << "first corner " << corners[0].position.x << "," << corners[0].position.y;
     }
+}
+
+// Fans of circles, arcs and corners from a point on their rim, as a shape fills them: drawn as
+// one polygon they give the pixels of SDL's triangles one by one, or are refused.
+TEST(TriangleRasterTest, FansGiveTheirTrianglesPixelsOrAreLeftToThem) {
+    TwoSurfaces surfaces(90, 80);
+    SdlSurface& sdl = surfaces.sdl;
+    ASSERT_TRUE(sdl.ok()) << SDL_GetError();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int drawnAsPolygons = 0;
+    constexpr int kScenes = 4000;
+    for (int scene = 0; scene < kScenes; ++scene) {
+        SCOPED_TRACE(scene);
+        surfaces.scatter(random);
+        // A circle (or a part of one: a sector's arc, a corner) of random size and place.
+        const Vec2 centre{-10 + 110 * unit(random), -10 + 100 * unit(random)};
+        const float radius = 1 + 60 * unit(random);
+        const int segments = 3 + static_cast<int>(random() % 100);
+        const float start = 6.2831853f * unit(random);
+        const float sweep = scene % 3 == 0 ? 6.2831853f * unit(random) : 6.2831853f;
+        std::vector<Vec2> points;
+        for (int k = 0; k < segments; ++k) {
+            const float a = start + sweep * static_cast<float>(k) / static_cast<float>(segments);
+            points.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+        }
+        if (scene % 2 == 0) {
+            std::reverse(points.begin(), points.end());  // turning the other way
+        }
+        const uint8_t alpha = scene % 4 == 0 ? 255 : static_cast<uint8_t>(random());
+        const SDL_Color colour{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                               static_cast<uint8_t>(random()), alpha};
+        std::vector<SDL_Vertex> corners;
+        for (size_t k = 1; k + 1 < points.size(); ++k) {
+            for (const Vec2& p : {points[0], points[k], points[k + 1]}) {
+                corners.push_back({{p.x, p.y}, colour, {0, 0}});
+            }
+        }
+        const SDL_Rect clip{static_cast<int>(random() % 20), static_cast<int>(random() % 20),
+                            40 + static_cast<int>(random() % 60),
+                            40 + static_cast<int>(random() % 60)};
+        const bool blend = scene % 7 != 0;
+        sdl.draw(corners, clip, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const engine::raster::PixelRect area{clip.x, clip.y, clip.w, clip.h};
+        const Color4B c{colour.r, colour.g, colour.b, colour.a};
+        if (engine::raster::fillFan(surfaces.target, area, points.data(), points.size(), c,
+                                    blend)) {
+            ++drawnAsPolygons;
+        } else {
+            for (size_t k = 1; k + 1 < points.size(); ++k) {
+                const Vec2 triangle[3] = {points[0], points[k], points[k + 1]};
+                engine::raster::fillTriangle(surfaces.target, area, triangle, c, blend);
+            }
+        }
+        ASSERT_EQ(surfaces.differing(), 0u) << segments << " segments, radius " << radius;
+    }
+    // Many keep no flat triangle once cut to whole pixels (small circles of many segments do).
+    EXPECT_GT(drawnAsPolygons, kScenes / 5);
 }
 
 // The renderer draws a shape's triangles by the engine's raster: the frame equals SDL's

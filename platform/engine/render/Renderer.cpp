@@ -714,12 +714,38 @@ bool Renderer::fillSolidTriangles(const std::vector<Vertex>& vertices,
         }
     }
     const raster::Surface target = surface();
-    for (size_t i = 0; i < indices.size(); i += 3) {
-        const Vec2 corners[3] = {toPixels(vertices[static_cast<size_t>(indices[i])].position),
-                                 toPixels(vertices[static_cast<size_t>(indices[i + 1])].position),
-                                 toPixels(vertices[static_cast<size_t>(indices[i + 2])].position)};
-        raster::fillTriangle(target, clip, corners, vertices[static_cast<size_t>(indices[i])].color,
-                             blend == BlendFunc::AlphaBlend);
+    auto corner = [&](size_t k) { return vertices[static_cast<size_t>(indices[k])]; };
+    const bool alphaBlend = blend == BlendFunc::AlphaBlend;
+    std::vector<Vec2> fan;
+    for (size_t i = 0; i < indices.size();) {
+        // Triangles that fan out of one corner in one colour, each sharing an edge with the
+        // one before (a filled polygon, circle or rounded corner), as one polygon when they
+        // make a simple one.
+        size_t end = i + 3;
+        while (end < indices.size() && corner(end).position == corner(i).position &&
+               corner(end + 1).position == corner(end - 1).position &&
+               corner(end).color == corner(i).color) {
+            end += 3;
+        }
+        const Color4B colour = corner(i).color;
+        fan.clear();
+        if (end - i > 3) {
+            fan.push_back(toPixels(corner(i).position));
+            for (size_t k = i; k < end; k += 3) {
+                fan.push_back(toPixels(corner(k + 1).position));
+            }
+            fan.push_back(toPixels(corner(end - 1).position));
+        }
+        if (fan.empty() ||
+            !raster::fillFan(target, clip, fan.data(), fan.size(), colour, alphaBlend)) {
+            for (size_t k = i; k < end; k += 3) {
+                const Vec2 corners[3] = {toPixels(corner(k).position),
+                                         toPixels(corner(k + 1).position),
+                                         toPixels(corner(k + 2).position)};
+                raster::fillTriangle(target, clip, corners, colour, alphaBlend);
+            }
+        }
+        i = end;
     }
     return true;
 }

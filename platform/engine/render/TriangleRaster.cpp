@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace engine::raster {
 
@@ -114,6 +116,54 @@ void blendSpan(uint32_t* row, int count, uint32_t colour) {
     }
 }
 
+// Fills or blends the columns [left, right) of row `y`.
+void drawSpan(const Surface& target, int64_t y, int64_t left, int64_t right, uint32_t colour,
+              bool copy) {
+    if (left >= right) {
+        return;
+    }
+    uint32_t* row = target.row(static_cast<int>(y)) + left;
+    const int count = static_cast<int>(right - left);
+    if (copy) {
+        std::fill_n(row, count, colour);
+    } else {
+        blendSpan(row, count, colour);
+    }
+}
+
+uint32_t packed(const Color4B& color) {
+    return (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) |
+           color.b;
+}
+
+// The pixels [x0, x1) × [y0, y1) that corners from minX to maxX and minY to maxY (half pixels)
+// span, inside the clip and the target; empty when none.
+struct Span {
+    int64_t x0;
+    int64_t y0;
+    int64_t x1;
+    int64_t y1;
+    bool isEmpty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Span pixelsSpanned(const FixedPoint* p, size_t count, const Surface& target,
+                   const PixelRect& clip) {
+    int64_t minX = p[0].x;
+    int64_t minY = p[0].y;
+    int64_t maxX = p[0].x;
+    int64_t maxY = p[0].y;
+    for (size_t i = 1; i < count; ++i) {
+        minX = std::min(minX, p[i].x);
+        minY = std::min(minY, p[i].y);
+        maxX = std::max(maxX, p[i].x);
+        maxY = std::max(maxY, p[i].y);
+    }
+    const PixelRect inside = clip.intersect({0, 0, target.width, target.height});
+    return {std::max<int64_t>(minX / 2, inside.x), std::max<int64_t>(minY / 2, inside.y),
+            std::min<int64_t>(minX / 2 + (maxX - minX) / 2, inside.x + inside.w),
+            std::min<int64_t>(minY / 2 + (maxY - minY) / 2, inside.y + inside.h)};
+}
+
 }  // namespace
 
 void fillTriangle(const Surface& target, const PixelRect& clip, const Vec2 corners[3],
@@ -127,43 +177,133 @@ void fillTriangle(const Surface& target, const PixelRect& clip, const Vec2 corne
         return;
     }
     const bool clockwise = area > 0;
-    // The pixels the corners span, [x0, x1) × [y0, y1), inside the clip and the target.
-    const int64_t minX = std::min({p[0].x, p[1].x, p[2].x});
-    const int64_t minY = std::min({p[0].y, p[1].y, p[2].y});
-    const int64_t maxX = std::max({p[0].x, p[1].x, p[2].x});
-    const int64_t maxY = std::max({p[0].y, p[1].y, p[2].y});
-    const PixelRect inside = clip.intersect({0, 0, target.width, target.height});
-    const int64_t x0 = std::max<int64_t>(minX / 2, inside.x);
-    const int64_t y0 = std::max<int64_t>(minY / 2, inside.y);
-    const int64_t x1 = std::min<int64_t>(minX / 2 + (maxX - minX) / 2, inside.x + inside.w);
-    const int64_t y1 = std::min<int64_t>(minY / 2 + (maxY - minY) / 2, inside.y + inside.h);
-    if (x0 >= x1 || y0 >= y1) {
+    const Span span = pixelsSpanned(p, 3, target, clip);
+    if (span.isEmpty()) {
         return;
     }
-    Edge edges[3] = {Edge(p[1], p[2], clockwise, x0, y0), Edge(p[2], p[0], clockwise, x0, y0),
-                     Edge(p[0], p[1], clockwise, x0, y0)};
-    const uint32_t colour =
-        (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    Edge edges[3] = {Edge(p[1], p[2], clockwise, span.x0, span.y0),
+                     Edge(p[2], p[0], clockwise, span.x0, span.y0),
+                     Edge(p[0], p[1], clockwise, span.x0, span.y0)};
+    const uint32_t colour = packed(color);
     const bool copy = !blend || color.a == 255;
-    for (int64_t y = y0; y < y1; ++y) {
+    for (int64_t y = span.y0; y < span.y1; ++y) {
         // Columns [left, right) of this row, counted from x0, lie inside all three edges.
         int64_t left = 0;
-        int64_t right = x1 - x0;
+        int64_t right = span.x1 - span.x0;
         for (Edge& edge : edges) {
             edge.bound(left, right);
             edge.nextRow();
         }
-        if (left >= right) {
-            continue;
-        }
-        uint32_t* row = target.row(static_cast<int>(y)) + x0 + left;
-        const int count = static_cast<int>(right - left);
-        if (copy) {
-            std::fill_n(row, count, colour);
-        } else {
-            blendSpan(row, count, colour);
+        drawSpan(target, y, span.x0 + left, span.x0 + right, colour, copy);
+    }
+}
+
+bool fillFan(const Surface& target, const PixelRect& clip, const Vec2* corners, size_t count,
+             const Color4B& color, bool blend) {
+    if (count < 3) {
+        return false;
+    }
+    std::vector<FixedPoint> p(count);
+    for (size_t i = 0; i < count; ++i) {
+        p[i] = toFixed(corners[i]);
+    }
+    // Every triangle of the fan turns the way of the first, none flat, and the fan sweeps less
+    // than half a turn: its triangles follow each other round the first corner without
+    // overlapping, and make a simple polygon.
+    const int64_t first = cross(p[0], p[1], p[2].x, p[2].y);
+    if (first == 0) {
+        return false;
+    }
+    const bool clockwise = first > 0;
+    auto turnsOneWay = [clockwise](int64_t turn) { return turn != 0 && (turn > 0) == clockwise; };
+    for (size_t i = 1; i + 1 < count; ++i) {
+        if (!turnsOneWay(cross(p[0], p[i], p[i + 1].x, p[i + 1].y))) {
+            return false;
         }
     }
+    if (!turnsOneWay(cross(p[0], p[1], p[count - 1].x, p[count - 1].y))) {
+        return false;
+    }
+    if (blend && color.a == 0) {
+        return true;
+    }
+    const Span span = pixelsSpanned(p.data(), count, target, clip);
+    if (span.isEmpty()) {
+        return true;
+    }
+    // The polygon's edges that cross rows, each with the rows [from, to) whose centres it
+    // spans, in the order they start; a row's spans lie between the edges crossing it, each
+    // from one that bounds on the left (the inside to its right) to the next on the right.
+    struct Side {
+        int64_t from;
+        int64_t to;
+        FixedPoint a;
+        FixedPoint b;
+        bool left;  // as in a triangle: perColumn = sign · 2 · (a.y − b.y) > 0
+    };
+    std::vector<Side> sides;
+    for (size_t i = 0; i < count; ++i) {
+        const FixedPoint& a = p[i];
+        const FixedPoint& b = p[(i + 1) % count];
+        if (a.y != b.y) {  // a flat edge bounds no row within the polygon's rows
+            sides.push_back(
+                {std::min(a.y, b.y) / 2, std::max(a.y, b.y) / 2, a, b, (a.y > b.y) == clockwise});
+        }
+    }
+    std::sort(sides.begin(), sides.end(),
+              [](const Side& s, const Side& t) { return s.from < t.from; });
+    struct Crossing {
+        double x;        // where the edge crosses the row's centre line, in half pixels
+        int64_t column;  // the first column inside (left) or past the inside (right)
+        bool left;
+    };
+    std::vector<std::pair<Edge, const Side*>> active;
+    std::vector<int64_t> activeEnds;
+    std::vector<Crossing> crossings;
+    size_t next = 0;
+    const uint32_t colour = packed(color);
+    const bool copy = !blend || color.a == 255;
+    const int64_t width = span.x1 - span.x0;
+    for (int64_t y = span.y0; y < span.y1; ++y) {
+        for (size_t k = 0; k < active.size();) {
+            if (activeEnds[k] <= y) {
+                active.erase(active.begin() + static_cast<long>(k));
+                activeEnds.erase(activeEnds.begin() + static_cast<long>(k));
+            } else {
+                ++k;
+            }
+        }
+        for (; next < sides.size() && sides[next].from <= y; ++next) {
+            if (sides[next].to > y) {
+                active.emplace_back(Edge(sides[next].a, sides[next].b, clockwise, span.x0, y),
+                                    &sides[next]);
+                activeEnds.push_back(sides[next].to);
+            }
+        }
+        crossings.clear();
+        const double centre = static_cast<double>(2 * y + 1);
+        for (auto& [edge, side] : active) {
+            int64_t from = 0;
+            int64_t to = width;
+            edge.bound(from, to);
+            const FixedPoint& a = side->a;
+            const FixedPoint& b = side->b;
+            // Edges of a simple polygon meet only at corners, on whole rows, never on a centre
+            // line: their order along it is their order at these points.
+            const double x = static_cast<double>(a.x) + static_cast<double>(b.x - a.x) *
+                                                            (centre - static_cast<double>(a.y)) /
+                                                            static_cast<double>(b.y - a.y);
+            crossings.push_back({x, side->left ? from : to, side->left});
+            edge.nextRow();
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& c, const Crossing& d) { return c.x < d.x; });
+        for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            drawSpan(target, y, span.x0 + crossings[k].column, span.x0 + crossings[k + 1].column,
+                     colour, copy);
+        }
+    }
+    return true;
 }
 
 }  // namespace engine::raster

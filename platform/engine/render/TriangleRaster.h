@@ -21,4 +21,14 @@ namespace engine::raster {
 void fillTriangle(const Surface& target, const PixelRect& clip, const Vec2 corners[3],
                   const Color4B& color, bool blend);
 
+// The fan of triangles (corners[0], corners[i], corners[i + 1]) of a polygon (a shape's
+// circle, rounded corner or filled outline), to the pixels `fillTriangle` gives it triangle by
+// triangle, row by row between the polygon's edges instead of every triangle's rows. False,
+// with nothing drawn, unless every triangle of the fan, its corners cut to whole pixels, turns
+// the same way, none flat, and the fan sweeps less than half a turn (its triangles then meet
+// edge to edge round the first corner, each pixel in at most one); the caller then draws the
+// triangles one by one.
+bool fillFan(const Surface& target, const PixelRect& clip, const Vec2* corners, size_t count,
+             const Color4B& color, bool blend);
+
 }  // namespace engine::raster
