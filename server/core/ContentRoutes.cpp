@@ -55,12 +55,18 @@ void setMember(rapidjson::Value& object, const char* name, rapidjson::Value valu
     object.AddMember(rapidjson::StringRef(name), value, allocator);
 }
 
+std::optional<double> completedRank(const ServerContext& context, int lessonId,
+                                    const std::map<int, double>& bestRanks) {
+    return lessonCompletedRank(context.content.shapeOf(lessonId),
+                               context.content.gradedAfter(lessonId), bestRanks);
+}
+
 // Lesson id -> completed rank of the learner, for the lessons `ids`.
 std::map<int, double> completedRanks(const ServerContext& context, const std::vector<int>& ids,
                                      const std::map<int, double>& bestRanks) {
     std::map<int, double> ranks;
     for (const int id : ids) {
-        if (const auto rank = lessonCompletedRank(context.content.knowledgesOf(id), bestRanks)) {
+        if (const auto rank = completedRank(context, id, bestRanks)) {
             ranks[id] = *rank;
         }
     }
@@ -138,7 +144,7 @@ void level(ServerContext& context, const CourseReplies& replies, const httplib::
         return;
     }
     rapidjson::Document userJson;
-    const auto ranks = completedRanks(context, context.content.lessonsOfCourse(*key).lessonIds,
+    const auto ranks = completedRanks(context, context.content.lessonsOfCourse(*key).entryIds,
                                       *context.progress.bestRanks(user->id));
     replyJson(res, document.render(ranks, toJson(userObject(*user, req, userJson.GetAllocator()))));
 }
@@ -155,9 +161,8 @@ void lesson(ServerContext& context, const httplib::Request& req, httplib::Respon
         return;
     }
     const auto user = sessionUser(context, req);
-    const auto rank = user ? lessonCompletedRank(context.content.knowledgesOf(*id),
-                                                 *context.progress.bestRanks(user->id))
-                           : std::nullopt;
+    const auto rank =
+        user ? completedRank(context, *id, *context.progress.bestRanks(user->id)) : std::nullopt;
     if (!rank) {
         replyJson(res, *json);
         return;

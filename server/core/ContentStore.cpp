@@ -77,6 +77,13 @@ bool isPublished(const rapidjson::Value& entry) {
     return it == entry.MemberEnd() || !it->value.IsInt() || it->value.GetInt() != 0;
 }
 
+// A test (1) or an exam (2) by its "is_test".
+bool isGradedEntry(const rapidjson::Value& entry) {
+    const auto it = entry.FindMember("is_test");
+    return it != entry.MemberEnd() && it->value.IsInt() &&
+           (it->value.GetInt() == 1 || it->value.GetInt() == 2);
+}
+
 // A catalogue document that must be an object, its media paths made absolute; null (with
 // `error`) when it cannot be read or is not an object.
 std::unique_ptr<rapidjson::Document> readCatalogObject(const fs::path& path,
@@ -114,8 +121,8 @@ int jsonId(const rapidjson::Value& object, const char* member) {
     return -1;
 }
 
-void forEachLessonEntry(rapidjson::Value& level,
-                        const std::function<void(rapidjson::Value& entry)>& visit) {
+void forEachTheme(rapidjson::Value& level,
+                  const std::function<void(std::vector<rapidjson::Value*>& entries)>& visit) {
     if (!level.IsObject()) {
         return;
     }
@@ -131,12 +138,23 @@ void forEachLessonEntry(rapidjson::Value& level,
         if (lessons == block.MemberEnd() || !lessons->value.IsArray()) {
             continue;
         }
+        std::vector<rapidjson::Value*> entries;
         for (auto& entry : lessons->value.GetArray()) {
             if (entry.IsObject()) {
-                visit(entry);
+                entries.push_back(&entry);
             }
         }
+        visit(entries);
     }
+}
+
+void forEachLessonEntry(rapidjson::Value& level,
+                        const std::function<void(rapidjson::Value& entry)>& visit) {
+    forEachTheme(level, [&](std::vector<rapidjson::Value*>& entries) {
+        for (rapidjson::Value* entry : entries) {
+            visit(*entry);
+        }
+    });
 }
 
 std::string toJson(const rapidjson::Value& value) {
@@ -167,7 +185,7 @@ bool ContentStore::load(const std::string& catalogDir, const std::string& mediaB
         if (!document) {
             return false;
         }
-        std::vector<int>& knowledgeIds = knowledges_[id];
+        std::vector<int>& knowledgeIds = shapes_[id].knowledgeIds;
         const auto it = document->FindMember("knowledges");
         if (it != document->MemberEnd() && it->value.IsArray()) {
             for (const auto& knowledge : it->value.GetArray()) {
@@ -192,11 +210,29 @@ bool ContentStore::load(const std::string& catalogDir, const std::string& mediaB
             // Results belong to a learner: the server adds them per request.
             entry.RemoveMember("completed_rank");
             const int lessonId = jsonId(entry, "lesson_id");
-            if (isPublished(entry) && !knowledgesOf(lessonId).empty()) {
+            counted.entryIds.push_back(lessonId);
+            if (isPublished(entry) && !shapeOf(lessonId).knowledgeIds.empty()) {
                 counted.lessonIds.push_back(lessonId);
+            }
+            if (isGradedEntry(entry) && shapes_.count(lessonId) != 0) {
+                shapes_[lessonId].graded = true;
             }
         });
         levels_[path.stem().string()] = std::move(document);
+    }
+    // Which tests and exams follow each lesson, once every course has named its tests.
+    for (auto& [key, document] : levels_) {
+        forEachTheme(*document, [&](std::vector<rapidjson::Value*>& entries) {
+            for (size_t i = 0; i < entries.size(); ++i) {
+                auto& after = gradedAfter_[jsonId(*entries[i], "lesson_id")];
+                for (size_t j = i + 1; j < entries.size(); ++j) {
+                    const auto shape = shapes_.find(jsonId(*entries[j], "lesson_id"));
+                    if (shape != shapes_.end() && shape->second.graded) {
+                        after.push_back(&shape->second);
+                    }
+                }
+            }
+        });
     }
 
     rapidjson::Document words;
@@ -246,10 +282,16 @@ const std::string* ContentStore::wordJson(const std::string& lowerCaseWord) cons
     return it == words_.end() ? nullptr : &it->second;
 }
 
-const std::vector<int>& ContentStore::knowledgesOf(int lessonId) const {
-    static const std::vector<int> kNone;
-    const auto it = knowledges_.find(lessonId);
-    return it == knowledges_.end() ? kNone : it->second;
+const LessonShape& ContentStore::shapeOf(int lessonId) const {
+    static const LessonShape kNone;
+    const auto it = shapes_.find(lessonId);
+    return it == shapes_.end() ? kNone : it->second;
+}
+
+const std::vector<const LessonShape*>& ContentStore::gradedAfter(int lessonId) const {
+    static const std::vector<const LessonShape*> kNone;
+    const auto it = gradedAfter_.find(lessonId);
+    return it == gradedAfter_.end() ? kNone : it->second;
 }
 
 const ContentStore::CourseLessons& ContentStore::lessonsOfCourse(const std::string& key) const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "server/core/ProgressRule.h"
+
 namespace server {
 
 // The course as read from a catalog folder at start-up:
@@ -24,6 +26,8 @@ public:
     // knowledges, in theme order.
     struct CourseLessons {
         std::vector<int> lessonIds;
+        // Every entry's lesson, counted or not (a teacher lesson a passed exam completes).
+        std::vector<int> entryIds;
     };
 
     // False with `error` set when the catalog cannot be read; a document that does not parse
@@ -40,8 +44,11 @@ public:
     const std::string* lessonJson(int id) const;
     // The word document as compact JSON; nullptr when the dictionary lacks it.
     const std::string* wordJson(const std::string& lowerCaseWord) const;
-    // Knowledge ids of a lesson (empty for an unknown lesson).
-    const std::vector<int>& knowledgesOf(int lessonId) const;
+    // A lesson's knowledges, and whether a course names it a test or an exam (no knowledges
+    // for an unknown lesson).
+    const LessonShape& shapeOf(int lessonId) const;
+    // The tests and exams after a lesson in the themes that hold it, in theme order.
+    const std::vector<const LessonShape*>& gradedAfter(int lessonId) const;
     // Whether a lesson document of the course has a knowledge with this id.
     bool hasKnowledge(int knowledgeId) const { return knowledgeIds_.count(knowledgeId) != 0; }
     const CourseLessons& lessonsOfCourse(const std::string& key) const;
@@ -52,7 +59,8 @@ private:
     std::map<int, std::unique_ptr<rapidjson::Document>> lessons_;
     std::map<int, std::string> lessonJson_;
     std::map<std::string, std::string> words_;
-    std::map<int, std::vector<int>> knowledges_;
+    std::map<int, LessonShape> shapes_;
+    std::map<int, std::vector<const LessonShape*>> gradedAfter_;
     std::set<int> knowledgeIds_;
     std::map<std::string, CourseLessons> courseLessons_;
 };
@@ -61,6 +69,10 @@ private:
 // -1 when it is neither.
 int jsonId(const rapidjson::Value& object, const char* member);
 
+// Calls `visit` with the object entries of each theme's "lessons" in a course document, one
+// theme at a time, in order.
+void forEachTheme(rapidjson::Value& level,
+                  const std::function<void(std::vector<rapidjson::Value*>& entries)>& visit);
 // Calls `visit` with every object entry of every theme's "lessons" in a course document.
 void forEachLessonEntry(rapidjson::Value& level,
                         const std::function<void(rapidjson::Value& entry)>& visit);

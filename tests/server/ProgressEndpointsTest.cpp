@@ -52,6 +52,29 @@ TEST_F(ProgressEndpointsTest, LessonIsCompletedOnceAllItsKnowledgesHaveResults) 
     EXPECT_DOUBLE_EQ(lessonEntry("a1", 12)["completed_rank"].GetDouble(), 0.95);
 }
 
+TEST_F(ProgressEndpointsTest, APassedTestCompletesItselfAndTheLessonsBeforeIt) {
+    ASSERT_EQ(login("demo@example.com", "demo").status, 200);
+    // Failed: nothing is completed.
+    ASSERT_TRUE(sync(1031, "0.5"));
+    EXPECT_FALSE(lessonEntry("a1", 13).HasMember("completed_rank"));
+    EXPECT_FALSE(lessonEntry("a1", 12).HasMember("completed_rank"));
+    EXPECT_EQ(courseProgress("a1"), 0);
+
+    ASSERT_TRUE(sync(1031, "0.8"));
+    EXPECT_FLOAT_EQ(lessonEntry("a1", 13)["completed_rank"].GetFloat(), 0.8f);
+    EXPECT_FLOAT_EQ(lessonEntry("a1", 12)["completed_rank"].GetFloat(), 0.8f);
+    EXPECT_FLOAT_EQ(getJson("/api/teacher/get_lesson.php?id=12")["completed_rank"].GetFloat(),
+                    0.8f);
+    EXPECT_EQ(courseProgress("a1"), 100);
+}
+
+TEST_F(ProgressEndpointsTest, ALessonWhoseTestWasTakenEarlyIsCompleted) {
+    ASSERT_EQ(login("demo@example.com", "demo").status, 200);
+    ASSERT_TRUE(sync(1022, "0.5"));
+    EXPECT_DOUBLE_EQ(lessonEntry("a1", 12)["completed_rank"].GetDouble(), 0.5);
+    EXPECT_EQ(courseProgress("a1"), 50);
+}
+
 // A result for no knowledge of the course, or with a rank no learner can reach, is refused and
 // stored nowhere; the bounds themselves are results.
 TEST_F(ProgressEndpointsTest, ResultsOfNoKnowledgeOrOutsideZeroToOneAreRefused) {
@@ -95,8 +118,8 @@ TEST_F(ProgressEndpointsTest, SignedOutResultsAreStoredAsAnonymous) {
     EXPECT_EQ(server::Database::asInt(rows[0][1]), 1021);
     EXPECT_DOUBLE_EQ(server::Database::asDouble(rows[0][2]), 0.833333);
     EXPECT_GT(server::Database::asInt(rows[1][0]), 0);
-    // The anonymous result is nobody's progress.
-    EXPECT_FALSE(lessonEntry("a1", 12).HasMember("completed_rank"));
+    // The anonymous result is nobody's progress: the lesson's rank is the learner's own.
+    EXPECT_DOUBLE_EQ(lessonEntry("a1", 12)["completed_rank"].GetDouble(), 1.0);
 }
 
 TEST_F(ProgressEndpointsTest, ResultsOutliveARestartOfTheServer) {
