@@ -82,8 +82,10 @@ bool ZintraCourse::init(const CoursePreviewInfo& info) {
     description->setName("description");
     addChild(description);
 
-    // A percent outside 0-100 is shown at the nearest end.
-    const int progress = std::clamp(course.progress, 0, 100);
+    // From the progress store, as the theme and lesson lists show it, once the course is held;
+    // till then the server's figure. A percent outside 0-100 is shown at the nearest end.
+    const int stored = LessonHelper::getCourseProgress(course.key);
+    const int progress = std::clamp(stored >= 0 ? stored : course.progress, 0, 100);
     const engine::Size barSize(size.width - 430, 30);
     if (auto track = engine::Scale9Sprite::create("sliderNoProgress.png")) {
         track->setScale9Enabled(true);
@@ -113,8 +115,7 @@ bool ZintraCourse::init(const CoursePreviewInfo& info) {
         touchBackEvent(sender, type);
     };
     readMoreButton = ZintraButton::create("Подробнее >");
-    startButton =
-        ZintraButton::create(course.progress <= 0 ? "Начать заниматься" : "Продолжить занятия");
+    startButton = ZintraButton::create(progress <= 0 ? "Начать заниматься" : "Продолжить занятия");
     if (!readMoreButton || !startButton) {
         return false;
     }

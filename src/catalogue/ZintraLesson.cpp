@@ -199,11 +199,7 @@ void ZintraLesson::setNmbr(int number) {
     if (!finished_ || !available_) {
         return;
     }
-    float rank = LessonHelper::getCompleteRank(lesson_.lesson_id);
-    if (rank == 0) {
-        rank = lesson_.completed_rank;
-    }
-    const int stars = LessonHelper::getStarsForRank(rank);
+    const int stars = LessonHelper::getStarsForRank(LessonHelper::getShownRank(lesson_));
     const float width = ScreenConfig::getScreenSize().width;
     for (int k = 0; k < kStarCount; ++k) {
         auto star = engine::Sprite::create(k < stars ? "starGold.png" : "starGrey.png");

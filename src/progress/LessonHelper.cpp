@@ -5,7 +5,6 @@
 #include "api/ApiManager.h"
 #include "engine/base/MainThread.h"
 #include "engine/storage/SettingsStore.h"
-#include "progress/SynchProgressManager.h"
 
 bool LessonHelper::_test_flag = false;
 
@@ -227,11 +226,4 @@ int LessonHelper::getStarsForRank(float rank) {
         return 1;
     }
     return 0;
-}
-
-void LessonHelper::synchLessonProgress(int knowledgeId, float rank) {
-    SynchElement element;
-    element.atom_id = knowledgeId;
-    element.completed_rank = rank;
-    SynchProgressManager::getInstance()->addSynchRequest(element);
 }

@@ -58,8 +58,25 @@ public:
     // the double constants, so 9/10 in single precision gives 2).
     static int getStarsForRank(float rank);
 
-    // Hands the result of one knowledge to the sync queue.
+    // Hands the result of one knowledge to the sync queue, and keeps the knowledge's best rank
+    // ("<knowledge id>_knowledge_rank", not per course) for the lesson's rank below.
     static void synchLessonProgress(int knowledgeId, float rank);
+    // The best rank stored for a knowledge; -1 when it has no result on this device.
+    static float getKnowledgeRank(int knowledgeId);
+
+    // --- the rule the server reports progress by (server/README.md, "Progress rule") ---
+    // The rank shown for a lesson entry: the stored one, or the server's when none is stored.
+    static float getShownRank(const CourseBlockLesson& lesson);
+    // Stores an ordinary lesson's rank as the server will report it from this device's results
+    // (in place of the stored one, which the rule may lower): the mean of the best ranks of the
+    // lesson's knowledges that have a result, raised to the rank of every finished test or exam
+    // after it in `theme`; `runRank` stands for the mean when the lesson's document is not held.
+    // Returns the rank stored.
+    static float storeLessonResultRank(const std::string& course, int theme, int lessonId,
+                                       float runRank);
+    // The course's progress in whole percent as the server counts it (finished lessons among
+    // the published ones with knowledges, rounded down); -1 when the course is not held.
+    static int getCourseProgress(const std::string& course);
 
     // One-shot: the lesson details popup asks the video screen to open the lesson at its
     // test; the video screen reads and clears it. In memory only.

@@ -139,9 +139,13 @@ void LessonEndView::setErrors(int errors, int total) {
     ENGINE_ASSERT_MAIN_THREAD();
     const float width = content->getContentSize().width;
     const float rank = rankOf(errors, total);
-    stars = LessonHelper::getStarsForRank(rank);
     const bool graded = isGraded();
     const bool failed = graded && !isPassed(rank);
+    // An ordinary lesson is graded as the server will grade it, from the results of all its
+    // knowledges, so that no sign-in and no second device shows another grade.
+    const float lessonRank =
+        graded ? rank : LessonHelper::storeLessonResultRank(courseKey, theme, lessonId, rank);
+    stars = LessonHelper::getStarsForRank(lessonRank);
     cursor = {width / 2, kBottom};
 
     nextButton = ZintraButton::create(failed ? "К списку уроков" : "Следующий урок");
@@ -180,10 +184,9 @@ void LessonEndView::setErrors(int errors, int total) {
         addText("К сожалению, вашего результата недостаточно для прохождения на следующий урок.",
                 countFontSize(), kBlack, width - kMessageMargin, kSpacing);
     }
-    addText(gradeOf(rank), gradeFontSize(), kGradeColour, width - kMessageMargin, kSpacing);
+    addText(gradeOf(lessonRank), gradeFontSize(), kGradeColour, width - kMessageMargin, kSpacing);
 
     if (!graded) {
-        LessonHelper::setCompleteRank(lessonId, rank);
         unlock();
         addStars();
     } else if (!failed) {

@@ -207,6 +207,42 @@ TEST_F(CourseListTest, MainButtonAndPercentFollowTheProgress) {
     }
 }
 
+TEST_F(CourseListTest, TheCardCountsTheLessonsTheProgressStoreHoldsFinished) {
+    // Four counted lessons (published, with knowledges), one unpublished and one without
+    // knowledges, which count for nothing; the server's list still says 0 %.
+    holdCourses({{.key = "class1", .progress = 0}});
+    ApiManager* api = ApiManager::getInstance();
+    api->saveCourseData(R"({"blocks": [
+        {"n": 1, "lessons": [
+            {"lesson_id": 1, "published": 1, "knowledge_count": 4},
+            {"lesson_id": 2, "published": 1, "knowledge_count": 2},
+            {"lesson_id": 3, "published": 1, "knowledge_count": 0},
+            {"lesson_id": 4, "published": 0, "knowledge_count": 2}]},
+        {"n": 2, "lessons": [
+            {"lesson_id": 5, "published": 1, "knowledge_count": 2, "completed_rank": 0.5},
+            {"lesson_id": 6, "published": 1, "knowledge_count": 2, "is_test": 2}]}]})",
+                        "class1");
+    api->requestCourse(
+        "class1", [] {}, [] {});
+    buildBaseScene();
+    const auto shown = [&] {
+        auto card = ZintraCourse::create(api->getCoursePreviewInfo("class1"));
+        return std::make_pair(card->getStartButton()->getTitleText(),
+                              textsNamed(*card, "progress_percent").at(0));
+    };
+    // The lesson the server reports completed.
+    EXPECT_EQ(shown(), std::make_pair(std::string("Продолжить занятия"), std::string("25 %")));
+    // A lesson finished on this device counts at once, as in the theme and lesson lists.
+    LessonHelper::setFinishedLessonID("class1", 1);
+    EXPECT_EQ(shown(), std::make_pair(std::string("Продолжить занятия"), std::string("50 %")));
+    // Lessons that count for nothing stay so.
+    LessonHelper::setFinishedLessonID("class1", 3);
+    LessonHelper::setFinishedLessonID("class1", 4);
+    EXPECT_EQ(
+        textsNamed(*ZintraCourse::create(api->getCoursePreviewInfo("class1")), "progress_percent"),
+        std::vector<std::string>{"50 %"});
+}
+
 TEST_F(CourseListTest, StartPictureFallsBackToTheFirstCourse) {
     buildBaseScene();
     struct Case {

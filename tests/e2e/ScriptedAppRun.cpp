@@ -56,14 +56,8 @@ LaterKnowledgeTaps laterKnowledgeTaps(const std::string& device) {
             phoneTaps()};
 }
 
-std::string firstLessonToResultsSteps(const LaterKnowledgeTaps& taps,
-                                      const std::string& onThirdVideo) {
-    return firstTwoKnowledgesSteps(taps.first) +
-           R"(tap "Продолжить обучение"
-wait "Тренироваться"
-wait 2
-)" + onThirdVideo +
-           R"(tap "Тренироваться"
+std::string thirdKnowledgeTrainingSteps(const LaterKnowledgeTaps& taps) {
+    return R"(tap "Тренироваться"
 )" + thirdKnowledgeFirstCardsSteps(taps.answerField) +
            R"(wait "Вопрос 6 из 9"
 wait 1
@@ -82,8 +76,11 @@ wait "Вопрос 9 из 9"
 wait 1
 tap "Fine, thanks."
 wait "Продолжить обучение"
-tap "Продолжить обучение"
-wait "Начать тест"
+)";
+}
+
+std::string lastKnowledgeTestSteps(const LaterKnowledgeTaps& taps) {
+    return R"(wait "Начать тест"
 wait 2
 tap "Начать тест"
 wait "Вопрос 1 из 2"
@@ -100,8 +97,19 @@ tap "Продолжить"
 wait "Ошибок: "
 wait 1
 expect "Ошибок: 1 из 2"
-expect "Плохо"
+expect "Хорошо"
 )";
+}
+
+std::string firstLessonToResultsSteps(const LaterKnowledgeTaps& taps,
+                                      const std::string& onThirdVideo) {
+    return firstTwoKnowledgesSteps(taps.first) +
+           R"(tap "Продолжить обучение"
+wait "Тренироваться"
+wait 2
+)" + onThirdVideo +
+           thirdKnowledgeTrainingSteps(taps) + "tap \"Продолжить обучение\"\n" +
+           lastKnowledgeTestSteps(taps);
 }
 
 void expectScriptPasses(const std::string& script, std::chrono::milliseconds limit) {

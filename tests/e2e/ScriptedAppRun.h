@@ -185,9 +185,18 @@ struct LaterKnowledgeTaps {
 // For "phone" or "tablet".
 LaterKnowledgeTaps laterKnowledgeTaps(const std::string& device);
 
+// From the first lesson's third video (its trainings' button shown) to the end of its
+// trainings, every card solved: ends on "Продолжить обучение".
+std::string thirdKnowledgeTrainingSteps(const LaterKnowledgeTaps& taps);
+// From the first lesson's last video being opened to its results: its graded test with one
+// wrong answer on purpose, and the results popup with the lesson's grade (the mean of its four
+// knowledges, 0.875: "Хорошо").
+std::string lastKnowledgeTestSteps(const LaterKnowledgeTaps& taps);
+
 // From the first lesson's video (its first knowledge's board texts seen) to its results: the
 // trainings of all four knowledges with every card solved, one wrong answer on purpose in the
-// last knowledge, which is graded, and the results popup with its grade. `onThirdVideo` is
+// last knowledge, which is graded, and the results popup with the lesson's grade (the mean of
+// its four knowledges, 0.875: "Хорошо"). `onThirdVideo` is
 // played on the third knowledge's video once its first board text has come. Ends on the
 // results popup.
 std::string firstLessonToResultsSteps(const LaterKnowledgeTaps& taps,

@@ -160,6 +160,50 @@ TEST_F(LessonEndViewTest, AnOrdinaryLessonShowsStarsAndRecordsItsRankAndTheNextL
     EXPECT_EQ(view->getNextButton()->getOpacity(), 255);
 }
 
+TEST_F(LessonEndViewTest, AnOrdinaryLessonIsGradedByTheMeanOfItsKnowledgesAsTheServerGradesIt) {
+    const auto holdLesson = [](int lessonId, const std::vector<int>& knowledges) {
+        // Ids as the server writes them, in strings.
+        std::string json = "{\"id\":\"" + std::to_string(lessonId) + "\",\"knowledges\":[";
+        for (size_t i = 0; i < knowledges.size(); ++i) {
+            json += (i > 0 ? ",{\"id\":\"" : "{\"id\":\"") + std::to_string(knowledges[i]) + "\"}";
+        }
+        ApiManager::getInstance()->saveLessonData(json + "]}", lessonId);
+        ApiManager::getInstance()->requestLesson(
+            std::to_string(lessonId), [] {}, [] {});
+    };
+    // Three knowledges without an error, then the graded last one with one of its two items
+    // wrong: the server reports (1 + 1 + 1 + 0.5) / 4, "Хорошо" with two stars, not the last
+    // run's "Плохо" with one.
+    holdLesson(12, {121, 122, 123, 124});
+    for (const auto& [knowledge, rank] :
+         std::vector<std::pair<int, float>>{{121, 1}, {122, 1}, {123, 1}, {124, 0.5f}}) {
+        LessonHelper::synchLessonProgress(knowledge, rank);
+    }
+    auto view = showResults(0, 12, 1, 2);
+    EXPECT_NE(findText(*view->getContent(), "Ошибок: 1 из 2"), nullptr);
+    EXPECT_NE(findText(*view->getContent(), "Хорошо"), nullptr);
+    EXPECT_EQ(countNamed(*view->getContent(), "star"), 2);
+    EXPECT_EQ(view->getStars(), 2);
+    EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(12), 0.875f);
+
+    // A worse repeat of the last knowledge keeps each knowledge's best.
+    LessonHelper::synchLessonProgress(124, 0.0f);
+    showResults(0, 12, 2, 2);
+    EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(12), 0.875f);
+
+    // A test passed after the lesson in its theme lifts it to the test's rank, as it lifted it
+    // when it was passed.
+    holdLesson(21, {211, 212});
+    LessonHelper::setCompleteRank(22, 1.0f);
+    LessonHelper::setFinishedLessonID("class1", 22);
+    LessonHelper::synchLessonProgress(211, 0.5f);
+    LessonHelper::synchLessonProgress(212, 0.5f);
+    view = showResults(1, 21, 1, 2);
+    EXPECT_NE(findText(*view->getContent(), "Прекрасно"), nullptr);
+    EXPECT_EQ(view->getStars(), 3);
+    EXPECT_FLOAT_EQ(LessonHelper::getCompleteRank(21), 1.0f);
+}
+
 TEST_F(LessonEndViewTest, APassedExamFinishesTheEarlierLessonsOfItsThemeAndRaisesTheirRanks) {
     LessonHelper::setCompleteRank(11, 0.95f);
     LessonHelper::setCompleteRank(12, 0.5f);
