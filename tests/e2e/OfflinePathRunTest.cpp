@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
@@ -94,6 +95,19 @@ std::set<std::string> mediaUrls(const rapidjson::Value& value) {
     return urls;
 }
 
+// How many media the first lesson's document names, as the seeded learner gets it; 0 when it
+// cannot be had.
+size_t firstLessonMediaCount(const std::string& url) {
+    HttpSession session;
+    if (!session.signIn(url, "demo@example.com", "demo")) {
+        return 0;
+    }
+    rapidjson::Document lesson;
+    lesson.Parse(session.get(url + "/api/teacher/get_lesson.php?id=" + std::to_string(kFirstLesson))
+                     .c_str());
+    return lesson.IsObject() ? mediaUrls(lesson).size() : 0;
+}
+
 size_t filesIn(const std::string& folder) {
     std::error_code error;
     size_t count = 0;
@@ -130,14 +144,7 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
     testing_support::ServerProcess server(dir.path());
     ASSERT_TRUE(server.ok()) << server.error();
 
-    HttpSession session;
-    ASSERT_TRUE(session.signIn(server.url(), "demo@example.com", "demo"));
-    rapidjson::Document lesson;
-    lesson.Parse(
-        session.get(server.url() + "/api/teacher/get_lesson.php?id=" + std::to_string(kFirstLesson))
-            .c_str());
-    ASSERT_TRUE(lesson.IsObject());
-    const size_t mediaCount = mediaUrls(lesson).size();
+    const size_t mediaCount = firstLessonMediaCount(server.url());
     ASSERT_GT(mediaCount, 4u);
 
     auto& files = engine::FileSystem::getInstance();
@@ -241,5 +248,136 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, OfflinePathRunTest, ::testing::Values("phone", "tablet"));
+
+// From the lesson list, the first lesson continued where the learner left it.
+constexpr const char* kContinueFirstLesson = R"(wait "Привет и пока"
+tap "Привет и пока"
+wait "Продолжить урок"
+tap "Продолжить урок"
+)";
+
+// One start of zintra on `steps` with the data folder of `dir`; at each "wait offline" or "wait
+// online" of the script `onGate` runs with the gate's number. Every video and sound the run
+// opened goes to `opened`; lines that show a medium asked of the network go to `failures`.
+void runApp(const testing_support::TempDir& dir, const std::string& url, const std::string& device,
+            const std::string& steps, const std::function<void(int)>& onGate,
+            std::vector<std::string>& opened, std::vector<std::string>& failures) {
+    auto& files = engine::FileSystem::getInstance();
+    ASSERT_TRUE(files.writeStringToFile(steps, dir.file("steps.txt")));
+    testing_support::ChildProcess app(
+        {ZINTRA_APP, "--headless", "--data-dir", dir.file("data"), "--server", url, "--device",
+         device, "--script", dir.file("steps.txt")},
+        testing_support::ChildProcess::Stderr::WithStdout);
+    ASSERT_TRUE(app.started());
+    int gates = 0;
+    for (;;) {
+        const std::string line = app.readLine(std::chrono::seconds(90));
+        if (line.empty()) {
+            break;
+        }
+        std::cerr << line << "\n";
+        if (line.rfind("Script: line ", 0) == 0 &&
+            (line.find(": wait offline") != std::string::npos ||
+             line.find(": wait online") != std::string::npos)) {
+            onGate(++gates);
+        } else if (line.rfind("video: opens ", 0) == 0 || line.rfind("audio: opens ", 0) == 0) {
+            opened.push_back(line.substr(std::string("video: opens ").size()));
+        } else if ((line.find("/media/") != std::string::npos &&
+                    line.find("/media/userphoto/") == std::string::npos) ||
+                   line.find("Error while perform curl request") != std::string::npos) {
+            failures.push_back(line);  // the learner's photo is no lesson medium
+        }
+    }
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << "the script failed (log above)";
+}
+
+class OfflineRestartRunTest : public ::testing::TestWithParam<const char*> {};
+
+// Online to the middle of the first lesson (two knowledges done, its media stored), then the
+// server gone and the app started twice more without it: the lesson opens from its stored
+// document, plays its videos and sounds from the stored copies, and runs its trainings to its
+// results, queueing them; when the server is back, every result reaches it once, in order.
+TEST_P(OfflineRestartRunTest, AStartedLessonContinuesAfterRestartsWithoutTheServer) {
+    const std::string device = GetParam();
+    const LaterKnowledgeTaps taps = laterKnowledgeTaps(device);
+    testing_support::TempDir dir;
+    testing_support::ServerProcess server(dir.path());
+    ASSERT_TRUE(server.ok()) << server.error();
+    const size_t mediaCount = firstLessonMediaCount(server.url());
+    ASSERT_GT(mediaCount, 4u);
+    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
+    const std::string lessonDocument =
+        dir.file("data/current_user_data_cache/lesson") + std::to_string(kFirstLesson) + ".json";
+
+    std::vector<std::string> opened;
+    std::vector<std::string> failures;
+    // 1. Online: the first two knowledges; at the gate the media and both results are there,
+    // and the server goes before the app quits.
+    runApp(
+        dir, server.url(), device,
+        openFirstLessonSteps() + firstTwoKnowledgesSteps(taps.first) +
+            "tap \"Продолжить обучение\"\nwait \"Тренироваться\"\nwait offline\n",
+        [&](int) {
+            EXPECT_TRUE(testing_support::runMainThreadUntil(
+                [&] { return filesIn(stored) >= mediaCount && queueFile(dir) == " "; },
+                std::chrono::seconds(30)))
+                << filesIn(stored) << " of " << mediaCount << " media stored; queue \""
+                << queueFile(dir) << "\"";
+            server.stop();
+        },
+        opened, failures);
+    EXPECT_TRUE(engine::FileSystem::getInstance().isFileExist(lessonDocument));
+    const std::vector<std::pair<int, double>> firstTwo(kResults.begin(), kResults.begin() + 2);
+    EXPECT_EQ(storedResults(dir), firstTwo);
+
+    // 2. Without the server: the third knowledge, its result queued.
+    opened.clear();
+    failures.clear();
+    runApp(
+        dir, server.url(), device,
+        kContinueFirstLesson + std::string("wait \"Тренироваться\"\nwait 2\n") +
+            thirdKnowledgeTrainingSteps(taps),
+        [](int) {}, opened, failures);
+    EXPECT_EQ(queueFile(dir), " 1013 1\n");
+
+    // 3. Still without it: the last knowledge's test to the results; then the server comes
+    // back, and the sync queue's next retry (30 s) sends what waited; at the last gate it has.
+    runApp(
+        dir, server.url(), device,
+        kContinueFirstLesson + lastKnowledgeTestSteps(taps) +
+            "wait online\nwait 31\nwait offline\n",
+        [&](int gate) {
+            if (gate == 1) {
+                EXPECT_EQ(queueFile(dir), " 1013 1\n1014 0.5\n");
+                EXPECT_TRUE(server.restart()) << server.error();
+                return;
+            }
+            EXPECT_TRUE(testing_support::runMainThreadUntil([&] { return queueFile(dir) == " "; },
+                                                            std::chrono::seconds(30)))
+                << queueFile(dir);
+            server.stop();
+        },
+        opened, failures);
+
+    // Offline, every video and sound came from the data folder and nothing was asked of the
+    // network.
+    int videos = 0;
+    for (const std::string& source : opened) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(source.rfind(stored + "/", 0), 0u);
+        videos += source.find(".mp4") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(videos, 2);
+    EXPECT_EQ(failures, std::vector<std::string>());
+
+    EXPECT_EQ(queueFile(dir), " ");
+    EXPECT_EQ(storedResults(dir), kResults);
+    ASSERT_TRUE(server.restart()) << server.error();
+    HttpSession after;
+    ASSERT_TRUE(after.signIn(server.url(), "demo@example.com", "demo"));
+    EXPECT_NEAR(after.lessonRank(server.url(), kFirstLesson), 0.875, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OfflineRestartRunTest, ::testing::Values("phone", "tablet"));
 
 }  // namespace
