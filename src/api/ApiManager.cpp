@@ -272,14 +272,9 @@ void ApiManager::requestLesson(const std::string& lessonId, Callback success, Ca
     if (answered) {
         success();
     } else {
-        rapidjson::Document document;
-        if (readCachedDocument(lessonFileName(id), document) && document.IsObject()) {
-            Lesson lesson = parseLesson(document);
-            if (lesson.id != -1) {
-                storeLesson(std::move(lesson));
-                success();
-                answered = true;
-            }
+        answered = answerLessonFromCache(id);
+        if (answered) {
+            success();
         }
     }
     if (answered) {
@@ -290,6 +285,30 @@ void ApiManager::requestLesson(const std::string& lessonId, Callback success, Ca
             [success, error](const engine::HttpResponse& response) {
                 ApiManager::getInstance()->handleLessonReply(response, success, error);
             });
+}
+
+bool ApiManager::answerLessonFromCache(int id) {
+    rapidjson::Document document;
+    if (readCachedDocument(lessonFileName(id), document) && document.IsObject()) {
+        Lesson lesson = parseLesson(document);
+        if (lesson.id != -1) {
+            storeLesson(std::move(lesson));
+            return true;
+        }
+    }
+    // The copy kept with the lesson's media, when the cache lost its own (a sign-out): it goes
+    // back into the cache too.
+    const std::string kept = delegate_ != nullptr ? delegate_->storedLessonDocument(id) : "";
+    if (kept.empty() || !api_json::parseDocument(kept, document) || !document.IsObject()) {
+        return false;
+    }
+    Lesson lesson = parseLesson(document);
+    if (lesson.id != id) {
+        return false;
+    }
+    storeLesson(std::move(lesson));
+    saveLessonData(kept, id);
+    return true;
 }
 
 void ApiManager::handleLessonReply(const engine::HttpResponse& response, const Callback& success,

@@ -174,6 +174,9 @@ private:
     // Replaces every entry with the course's key by the course (appended at the end).
     void storeCourse(CourseInfo course);
     void storeLesson(Lesson lesson);
+    // The lesson from its cached document, or from the copy kept with its media; true when it
+    // is now held.
+    bool answerLessonFromCache(int id);
 
     std::vector<CoursePreviewInfo> coursePreviews;
     std::vector<CourseInfo> courses;

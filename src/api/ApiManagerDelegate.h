@@ -18,4 +18,9 @@ public:
     // A course reply named the signed-in user (decimal id) for analytics
     // (`AnalyticsHelper::identifyExponeaCustomer`).
     virtual void identifyCustomer(const std::string& userId) = 0;
+    // The lesson's document as the lesson media cache keeps it beside the lesson's stored
+    // media (`LessonDownloader::getLessonDocument`), or "": what a lesson asked for offline is
+    // answered from when the document cache lacks it (a sign-out empties that cache, not the
+    // media).
+    virtual std::string storedLessonDocument(int lessonId) = 0;
 };

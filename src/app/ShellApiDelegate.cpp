@@ -2,6 +2,7 @@
 
 #include "app/SceneManager.h"
 #include "host/HostBridge.h"
+#include "media/LessonDownloader.h"
 
 bool ShellApiDelegate::showMinVersionPopup(const std::string& minVersion) {
     return SceneManager::showMinVersionPopup(minVersion);
@@ -13,4 +14,8 @@ void ShellApiDelegate::showIntroAfterSignOut() {
 
 void ShellApiDelegate::identifyCustomer(const std::string& userId) {
     host::getHost().identifyExponeaCustomer(userId, "teacher");
+}
+
+std::string ShellApiDelegate::storedLessonDocument(int lessonId) {
+    return LessonDownloader::getInstance()->getLessonDocument(lessonId);
 }

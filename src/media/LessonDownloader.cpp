@@ -17,6 +17,10 @@ namespace {
 LessonDownloader* instance = nullptr;
 bool lowResolutionScreen = false;
 
+// A kept lesson document larger than this is set aside unread (the API client's bound for the
+// documents it receives).
+constexpr size_t kLessonDocumentMaxBytes = 32 << 20;
+
 constexpr const char* kUrlMembers[] = {"video_url", "image_url", "question_voice_url",
                                        "sound_url", "voice_url", "voice_slow_url",
                                        "full_url"};
@@ -81,6 +85,10 @@ std::string LessonDownloader::lessonFolder(int lessonId) const {
     return writablePath_ + "lessons_content/" + std::to_string(lessonId);
 }
 
+std::string LessonDownloader::lessonDocumentPath(int lessonId) const {
+    return lessonFolder(lessonId) + ".json";
+}
+
 std::vector<std::string> LessonDownloader::collectUrls(const std::string& json) {
     std::vector<std::string> urls;
     rapidjson::Document document;
@@ -100,6 +108,9 @@ void LessonDownloader::downloadLessonContent(int lessonId, const std::string& js
     auto& files = engine::FileSystem::getInstance();
     if (!files.isDirectoryExist(lessonFolder(lessonId))) {
         files.createDirectory(lessonFolder(lessonId));
+    }
+    if (getLessonDocument(lessonId) != json) {
+        files.writeStringToFile(json, lessonDocumentPath(lessonId));
     }
     for (const auto& url : urls) {
         if (!getContentFullPath(lessonId, url).empty()) {
@@ -155,6 +166,16 @@ void LessonDownloader::removeContent(int lessonId, const std::string& url) {
                                                  getHashedFilename(url));
 }
 
+std::string LessonDownloader::getLessonDocument(int lessonId) const {
+    std::string text;
+    return engine::readBackFile(lessonDocumentPath(lessonId), kLessonDocumentMaxBytes, text) ==
+                   engine::ReadBack::Read
+               ? text
+               : "";
+}
+
 void LessonDownloader::removeCache(int lessonId) {
-    engine::FileSystem::getInstance().removeDirectory(lessonFolder(lessonId));
+    auto& files = engine::FileSystem::getInstance();
+    files.removeDirectory(lessonFolder(lessonId));
+    files.removeFile(lessonDocumentPath(lessonId));
 }

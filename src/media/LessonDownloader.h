@@ -18,7 +18,8 @@ public:
     // instead of its "video_url". Set by the application shell at start-up.
     static void setLowResolutionScreen(bool lowResolution);
 
-    // Queues every media file of the lesson document `json` that is not stored yet.
+    // Queues every media file of the lesson document `json` that is not stored yet, and keeps
+    // the document beside them.
     void downloadLessonContent(int lessonId, const std::string& json);
     // The stored file of `url` in the lesson's folder, or "" when it is not there.
     std::string getContentFullPath(int lessonId, const std::string& url) const;
@@ -34,7 +35,11 @@ public:
     void saveContent(int lessonId, const std::string& url, const std::vector<uint8_t>& data);
     // Removes the stored file of `url` (a damaged copy), so that the next use fetches it again.
     void removeContent(int lessonId, const std::string& url);
-    // Removes the lesson's folder with everything in it.
+    // The lesson document kept beside the lesson's folder ("lessons_content/<id>.json"), written
+    // when its media are queued, so that a lesson whose media are stored opens without the
+    // network even after the document cache was emptied (a sign-out); "" when there is none.
+    std::string getLessonDocument(int lessonId) const;
+    // Removes the lesson's folder with everything in it, and its kept document.
     void removeCache(int lessonId);
 
     // Every media URL of a lesson document in collection order (depth first; an object's own
@@ -44,6 +49,7 @@ public:
 private:
     LessonDownloader();
     std::string lessonFolder(int lessonId) const;
+    std::string lessonDocumentPath(int lessonId) const;
 
     std::string writablePath_;
 };

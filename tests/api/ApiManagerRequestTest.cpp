@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ApiTestEnvironment.h"
 #include "ScriptedServer.h"
 #include "engine/base/Log.h"
@@ -37,7 +39,12 @@ public:
     }
     void showIntroAfterSignOut() override { ++intros; }
     void identifyCustomer(const std::string& userId) override { customers.push_back(userId); }
+    std::string storedLessonDocument(int lessonId) override {
+        const auto it = keptLessons.find(lessonId);
+        return it == keptLessons.end() ? "" : it->second;
+    }
 
+    std::map<int, std::string> keptLessons;  // lesson documents kept with their media
     std::vector<std::string> popups;
     int intros = 0;
     std::vector<std::string> customers;
@@ -329,6 +336,26 @@ TEST_F(ApiManagerRequestTest, CachedLessonAnswersAtOnceAndNumberIdsAreNotKept) {
     testing_support::runMainThreadUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(api()->getLessonInfo(12).name_ru, "Из кэша");
     EXPECT_EQ(outcome.success, 1);
+}
+
+TEST_F(ApiManagerRequestTest, ALessonKeptWithItsMediaAnswersWhenTheCacheLostIt) {
+    // A sign-out emptied the document cache; the media cache kept the lessons' documents, one
+    // of them not the lesson it is kept for. The server is gone.
+    delegate.keptLessons[12] = R"({"id": "12", "name_ru": "С медиа"})";
+    delegate.keptLessons[13] = R"({"id": "14", "name_ru": "Чужой"})";
+    server.setReply(kLessonPath, {500, "<html>down</html>", "text/html"});
+    Outcome kept;
+    api()->requestLesson("12", kept.onSuccess(), kept.onError());
+    EXPECT_EQ(kept.success, 1);
+    EXPECT_EQ(api()->getLessonInfo(12).name_ru, "С медиа");
+    EXPECT_EQ(readCacheFile("lesson12.json"), delegate.keptLessons[12]);
+    Outcome other;
+    api()->requestLesson("13", other.onSuccess(), other.onError());
+    ASSERT_TRUE(testing_support::runMainThreadUntil([&] { return other.done(); }));
+    EXPECT_EQ(other.error, 1);
+    EXPECT_EQ(api()->getLessonInfo(13).id, -1);
+    EXPECT_EQ(api()->getLessonInfo(14).id, -1);
+    EXPECT_EQ(kept.error, 0);
 }
 
 TEST_F(ApiManagerRequestTest, WordIsEscapedAndOnlyAnObjectIsAWord) {

@@ -31,6 +31,10 @@ const std::vector<std::pair<int, double>> kResults = {{1011, 1}, {1012, 1}, {101
 std::string retryTap(const std::string& device) {
     return device == "tablet" ? "tap 768 912" : "tap 768 1156";
 }
+// The profile tab: on the tablet its label is not part of its button, so its icon is tapped.
+std::string profileTap(const std::string& device) {
+    return device == "tablet" ? "tap 1234 120" : "tap \"Кабинет\"";
+}
 std::string videoTap(const std::string& device) {
     return device == "tablet" ? "tap 768 1377" : "tap 768 2008";
 }
@@ -376,6 +380,75 @@ TEST_P(OfflineRestartRunTest, AStartedLessonContinuesAfterRestartsWithoutTheServ
     HttpSession after;
     ASSERT_TRUE(after.signIn(server.url(), "demo@example.com", "demo"));
     EXPECT_NEAR(after.lessonRank(server.url(), kFirstLesson), 0.875, 1e-6);
+}
+
+// A sign-out empties the document cache but keeps the lesson media: the first lesson, whose
+// media were stored before the learner signed out and in again, still opens without the
+// server and plays from its stored copies.
+TEST_P(OfflineRestartRunTest, ALessonWithStoredMediaOpensOfflineAfterASignOutAndIn) {
+    const std::string device = GetParam();
+    testing_support::TempDir dir;
+    testing_support::ServerProcess server(dir.path());
+    ASSERT_TRUE(server.ok()) << server.error();
+    const size_t mediaCount = firstLessonMediaCount(server.url());
+    ASSERT_GT(mediaCount, 4u);
+    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
+
+    std::vector<std::string> opened;
+    std::vector<std::string> failures;
+    // Online: the lesson's video, its media stored (while the server is away for a moment),
+    // then "Выход" and the same learner signed in again.
+    runApp(
+        dir, server.url(), device, openFirstLessonSteps() + R"(wait offline
+wait online
+back
+wait "Привет и пока"
+)" + profileTap(device) + R"(
+wait "Версия приложения"
+alert 2
+tap "Выход"
+wait "Авторизация"
+tap "Вход"
+wait 1
+tap "E-mail"
+type "demo@example.com"
+tap "Пароль"
+type "demo"
+tap "Войти"
+)" + kPickBeginners + R"(tap "Начать заниматься"
+wait "Знакомство"
+tap "Знакомство"
+wait "Привет и пока"
+)",
+        [&](int gate) {
+            if (gate == 1) {
+                EXPECT_TRUE(testing_support::runMainThreadUntil(
+                    [&] { return filesIn(stored) >= mediaCount; }, std::chrono::seconds(30)))
+                    << filesIn(stored) << " of " << mediaCount << " media stored";
+                server.stop();
+            } else {
+                EXPECT_TRUE(server.restart()) << server.error();
+            }
+        },
+        opened, failures);
+    server.stop();
+    EXPECT_FALSE(engine::FileSystem::getInstance().isFileExist(
+        dir.file("data/current_user_data_cache/lesson") + std::to_string(kFirstLesson) + ".json"));
+
+    opened.clear();
+    failures.clear();
+    runApp(
+        dir, server.url(), device, R"(wait "Привет и пока"
+tap "Привет и пока"
+wait "Начать урок"
+tap "Начать урок"
+wait "Тренироваться"
+wait 2
+)",
+        [](int) {}, opened, failures);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front().rfind(stored + "/", 0), 0u) << opened.front();
+    EXPECT_EQ(failures, std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, OfflineRestartRunTest, ::testing::Values("phone", "tablet"));

@@ -81,6 +81,12 @@ TEST_F(LessonDownloaderTest, QueuesEachMissingUrlOnceAndFindsTheFilesAfterwards)
     EXPECT_EQ(video, dir.path() + "lessons_content/7/" +
                          LessonDownloader::getHashedFilename(server.url("/v.mp4")));
     EXPECT_EQ(engine::FileSystem::getInstance().getDataFromFile(video).size(), 3000u);
+    // The document is kept beside the media, outside their folder, which holds media only.
+    EXPECT_EQ(cache->getLessonDocument(7), lesson);
+    EXPECT_EQ(
+        engine::FileSystem::getInstance().getStringFromFile(dir.path() + "lessons_content/7.json"),
+        lesson);
+    EXPECT_EQ(cache->getLessonDocument(8), "");
 
     cache->downloadLessonContent(7, lesson);  // everything is there: nothing is queued
     EXPECT_EQ(HttpRequestProgress::activeCount(), 0u);
@@ -88,6 +94,7 @@ TEST_F(LessonDownloaderTest, QueuesEachMissingUrlOnceAndFindsTheFilesAfterwards)
     cache->removeCache(7);
     EXPECT_EQ(cache->getContentFullPath(7, server.url("/v.mp4")), "");
     EXPECT_EQ(cache->getContentFullPath(7, server.url("/p.png")), "");
+    EXPECT_EQ(cache->getLessonDocument(7), "");
     cache->downloadLessonContent(7, lesson);
     EXPECT_EQ(HttpRequestProgress::activeCount(), 2u);
 }
