@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,16 +141,28 @@ std::vector<std::pair<int, double>> storedResults(const testing_support::TempDir
     return results;
 }
 
-class OfflinePathRunTest : public ::testing::TestWithParam<const char*> {};
+// A fresh data folder and server for each device, and what the first lesson stores there.
+class OfflineRunFixture : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        serverProcess = std::make_unique<testing_support::ServerProcess>(dir.path());
+        ASSERT_TRUE(serverProcess->ok()) << serverProcess->error();
+        mediaCount = firstLessonMediaCount(serverProcess->url());
+        ASSERT_GT(mediaCount, 4u);
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<testing_support::ServerProcess> serverProcess;
+    size_t mediaCount = 0;  // of the first lesson
+    // The first lesson's media folder.
+    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
+};
+
+class OfflinePathRunTest : public OfflineRunFixture {};
 
 TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheServerOnce) {
     const std::string device = GetParam();
-    testing_support::TempDir dir;
-    testing_support::ServerProcess server(dir.path());
-    ASSERT_TRUE(server.ok()) << server.error();
-
-    const size_t mediaCount = firstLessonMediaCount(server.url());
-    ASSERT_GT(mediaCount, 4u);
+    testing_support::ServerProcess& server = *serverProcess;
 
     auto& files = engine::FileSystem::getInstance();
     const std::string shot = dir.file("last.png");
@@ -163,7 +176,6 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
         testing_support::ChildProcess::Stderr::WithStdout);
     ASSERT_TRUE(app.started());
 
-    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
     int gates = 0;
     // From the app's own disconnect event after the first gate to the second gate; lines read
     // before it may have been written while the server still ran.
@@ -295,7 +307,7 @@ void runApp(const testing_support::TempDir& dir, const std::string& url, const s
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << "the script failed (log above)";
 }
 
-class OfflineRestartRunTest : public ::testing::TestWithParam<const char*> {};
+class OfflineRestartRunTest : public OfflineRunFixture {};
 
 // Online to the middle of the first lesson (two knowledges done, its media stored), then the
 // server gone and the app started twice more without it: the lesson opens from its stored
@@ -304,12 +316,7 @@ class OfflineRestartRunTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(OfflineRestartRunTest, AStartedLessonContinuesAfterRestartsWithoutTheServer) {
     const std::string device = GetParam();
     const LaterKnowledgeTaps taps = laterKnowledgeTaps(device);
-    testing_support::TempDir dir;
-    testing_support::ServerProcess server(dir.path());
-    ASSERT_TRUE(server.ok()) << server.error();
-    const size_t mediaCount = firstLessonMediaCount(server.url());
-    ASSERT_GT(mediaCount, 4u);
-    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
+    testing_support::ServerProcess& server = *serverProcess;
     const std::string lessonDocument =
         dir.file("data/current_user_data_cache/lesson") + std::to_string(kFirstLesson) + ".json";
 
@@ -387,35 +394,26 @@ TEST_P(OfflineRestartRunTest, AStartedLessonContinuesAfterRestartsWithoutTheServ
 // server and plays from its stored copies.
 TEST_P(OfflineRestartRunTest, ALessonWithStoredMediaOpensOfflineAfterASignOutAndIn) {
     const std::string device = GetParam();
-    testing_support::TempDir dir;
-    testing_support::ServerProcess server(dir.path());
-    ASSERT_TRUE(server.ok()) << server.error();
-    const size_t mediaCount = firstLessonMediaCount(server.url());
-    ASSERT_GT(mediaCount, 4u);
-    const std::string stored = dir.file("data/lessons_content/") + std::to_string(kFirstLesson);
+    testing_support::ServerProcess& server = *serverProcess;
 
     std::vector<std::string> opened;
     std::vector<std::string> failures;
     // Online: the lesson's video, its media stored (while the server is away for a moment),
     // then "Выход" and the same learner signed in again.
     runApp(
-        dir, server.url(), device, openFirstLessonSteps() + R"(wait offline
+        dir, server.url(), device,
+        openFirstLessonSteps() + R"(wait offline
 wait online
 back
 wait "Привет и пока"
-)" + profileTap(device) + R"(
+)" + profileTap(device) +
+            R"(
 wait "Версия приложения"
 alert 2
 tap "Выход"
 wait "Авторизация"
-tap "Вход"
-wait 1
-tap "E-mail"
-type "demo@example.com"
-tap "Пароль"
-type "demo"
-tap "Войти"
-)" + kPickBeginners + R"(tap "Начать заниматься"
+)" + emailSignInSteps("demo@example.com", "demo") +
+            kPickBeginners + R"(tap "Начать заниматься"
 wait "Знакомство"
 tap "Знакомство"
 wait "Привет и пока"

@@ -7,12 +7,10 @@
 #include "engine/image/Image.h"
 #include "support/TempDir.h"
 
-// Steps from the introduction's last page to the tap on "Войти" of the e-mail login, with an
-// account's e-mail and password.
-inline std::string signInSteps(const std::string& email, const std::string& password) {
-    return R"(tap "Начать заниматься"
-wait 1
-tap "Вход"
+// Steps from the login screen to the tap on "Войти" of the e-mail login, with an account's
+// e-mail and password.
+inline std::string emailSignInSteps(const std::string& email, const std::string& password) {
+    return R"(tap "Вход"
 wait 1
 tap "E-mail"
 type ")" + email +
@@ -22,6 +20,10 @@ type ")" + password +
            R"("
 tap "Войти"
 )";
+}
+// The same from the introduction's last page.
+inline std::string signInSteps(const std::string& email, const std::string& password) {
+    return "tap \"Начать заниматься\"\nwait 1\n" + emailSignInSteps(email, password);
 }
 // Steps from a sign-in under way to the beginners' level picked.
 constexpr const char* kPickBeginners = R"(wait "Начинающий"
