@@ -13,6 +13,7 @@
 #include "app/SceneManager.h"
 #include "app/TeacherBaseScene.h"
 #include "app/ZintraBasePopup.h"
+#include "catalogue/ZintraCourse.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileSystem.h"
@@ -394,9 +395,11 @@ void AtlasRunner::walkReview() {
         }
         break;
     }
-    play(
-        "clock +1\ntap 300 130\nwait \"Начать заниматься\"\nwait 1\ntap \"Начать заниматься\"\n"
-        "wait \"Повторить\"\nwait 1");
+    // The course card's main button, titled by the progress the walk made.
+    const std::string start =
+        ZintraCourse::startTitle(ApiManager::getInstance()->getCoursePreviewInfo(course));
+    play("clock +1\ntap 300 130\nwait \"" + start + "\"\nwait 1\ntap \"" + start +
+         "\"\nwait \"Повторить\"\nwait 1");
     takeScreen(SceneType::ReviewScene, "tap \"Повторить\"\nwait \"Повторение: 1 из\"\nwait 1");
     play("back\nwait 1");
 }

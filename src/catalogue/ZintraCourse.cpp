@@ -27,6 +27,15 @@ bool isShortPhone() {
 
 }  // namespace
 
+int ZintraCourse::shownProgress(const CoursePreviewInfo& course) {
+    const int stored = LessonHelper::getCourseProgress(course.key);
+    return std::clamp(stored >= 0 ? stored : course.progress, 0, 100);
+}
+
+std::string ZintraCourse::startTitle(const CoursePreviewInfo& course) {
+    return shownProgress(course) <= 0 ? "Начать заниматься" : "Продолжить занятия";
+}
+
 engine::RefPtr<ZintraCourse> ZintraCourse::create(const CoursePreviewInfo& course) {
     engine::RefPtr<ZintraCourse> card = engine::adoptRef(new ZintraCourse());
     return card->init(course) ? card : nullptr;
@@ -82,10 +91,7 @@ bool ZintraCourse::init(const CoursePreviewInfo& info) {
     description->setName("description");
     addChild(description);
 
-    // From the progress store, as the theme and lesson lists show it, once the course is held;
-    // till then the server's figure. A percent outside 0-100 is shown at the nearest end.
-    const int stored = LessonHelper::getCourseProgress(course.key);
-    const int progress = std::clamp(stored >= 0 ? stored : course.progress, 0, 100);
+    const int progress = shownProgress(course);
     const engine::Size barSize(size.width - 430, 30);
     if (auto track = engine::Scale9Sprite::create("sliderNoProgress.png")) {
         track->setScale9Enabled(true);
@@ -115,7 +121,7 @@ bool ZintraCourse::init(const CoursePreviewInfo& info) {
         touchBackEvent(sender, type);
     };
     readMoreButton = ZintraButton::create("Подробнее >");
-    startButton = ZintraButton::create(progress <= 0 ? "Начать заниматься" : "Продолжить занятия");
+    startButton = ZintraButton::create(startTitle(course));
     if (!readMoreButton || !startButton) {
         return false;
     }

@@ -19,6 +19,11 @@ public:
     static constexpr int kStartTag = 2;
 
     static engine::RefPtr<ZintraCourse> create(const CoursePreviewInfo& course);
+    // The card's percent: from the progress store, as the theme and lesson lists show it, once
+    // the course is held; till then the server's figure; kept inside 0..100.
+    static int shownProgress(const CoursePreviewInfo& course);
+    // The main button's title: "Начать заниматься" at 0 %, else "Продолжить занятия".
+    static std::string startTitle(const CoursePreviewInfo& course);
     bool init(const CoursePreviewInfo& course);
 
     // Both buttons, on touch end.
