@@ -408,7 +408,9 @@ back
 wait "Привет и пока"
 )" + profileTap(device) +
             R"(
-wait "Версия приложения"
+wait "Обратная связь"
+swipe 768 300 768 1500
+wait 1
 alert 2
 tap "Выход"
 wait "Авторизация"
