@@ -230,8 +230,8 @@ TEST_F(WindowRunTest, WindowShowsTheFrameInItsColoursAndTakesClicksAfterAResize)
     const std::string toSecondCard = firstTwoKnowledgesSteps(phoneTaps());
     const std::string secondCard = "wait \"Вопрос 2 из 6\"\nwait 1\n";
     const std::string toLesson = kOpenFirstLessonDetails;
-    start("wait \"Как заниматься?\"\nwait 1\nscreenshot intro.png\nstop\n" +
-          kSignInAndPickBeginners + R"(wait "Метод Ларво"
+    ASSERT_NO_FATAL_FAILURE(start("wait \"Как заниматься?\"\nwait 1\nscreenshot intro.png\nstop\n" +
+                                  kSignInAndPickBeginners + R"(wait "Метод Ларво"
 wait 1
 screenshot courses.png
 stop
@@ -239,21 +239,20 @@ wait 1
 screenshot courses-wide.png
 stop
 )" + toLesson.substr(toLesson.find('\n') + 1) +
-          R"(wait "Начать урок"
+                                  R"(wait "Начать урок"
 wait 1
 screenshot details.png
 stop
-)" + kStartFirstLesson +
-          toSecondCard.substr(0, toSecondCard.find(secondCard) + secondCard.size()) +
-          R"(tap "Good night!"
+)" + kStartFirstLesson + toSecondCard.substr(0, toSecondCard.find(secondCard) + secondCard.size()) +
+                                  R"(tap "Good night!"
 wait 0.5
 screenshot wrong.png
 stop
-)");
+)"));
     engine::Image window;
     engine::Image frame;
 
-    checkpoint("intro", window, frame);
+    ASSERT_NO_FATAL_FAILURE(checkpoint("intro", window, frame));
     int width = 0;
     int height = 0;
     ASSERT_TRUE(xwindow::size(window_, width, height));
@@ -266,7 +265,7 @@ stop
                        {"the introduction's header", 540, 40}});
     resume();
 
-    checkpoint("courses", window, frame);
+    ASSERT_NO_FATAL_FAILURE(checkpoint("courses", window, frame));
     expectSameColours(
         window, frame,
         {{"the title bar", 100, 40}, {"the button \"Начать заниматься\"", 200, 1605}});
@@ -274,7 +273,7 @@ stop
     ASSERT_TRUE(xwindow::resize(window_, 900, 700));
     resume();
 
-    checkpoint("courses-wide", window, frame);
+    ASSERT_NO_FATAL_FAILURE(checkpoint("courses-wide", window, frame));
     ASSERT_EQ(window.width, 900);
     ASSERT_EQ(window.height, 700);
     expectSameColours(
@@ -292,14 +291,14 @@ stop
     windowPixelOf(fitIn(900, 700), 540, 1605, clickX, clickY);
     ASSERT_TRUE(xwindow::click(window_, clickX, clickY));
 
-    checkpoint("details", window, frame);
+    ASSERT_NO_FATAL_FAILURE(checkpoint("details", window, frame));
     const auto photo =
         findSpot(frame, "the teacher's red scarf in her photo", scarfRed, 400, 850, 680, 1150, 9);
     ASSERT_TRUE(photo) << "the frame shows no teacher's photo";
     expectSameColours(window, frame, {*photo, {"the button \"Начать урок\"", 250, 1355}});
     resume();
 
-    checkpoint("wrong", window, frame);
+    ASSERT_NO_FATAL_FAILURE(checkpoint("wrong", window, frame));
     const auto flash = findSpot(frame, "the red flash of a wrong answer", about(kWrongFlash), 0,
                                 650, kFrameWidth, 950);
     ASSERT_TRUE(flash) << "the frame shows no wrong answer";
@@ -310,7 +309,8 @@ stop
 
 // An alert drawn over the app in a window, and SIGTERM while it is open: the app ends at once.
 TEST_F(WindowRunTest, SigtermEndsTheAppWhileAnAlertIsOpen) {
-    start("wait \"Как заниматься?\"\n" + kSignInAndPickBeginners + R"(wait "Метод Ларво"
+    ASSERT_NO_FATAL_FAILURE(
+        start("wait \"Как заниматься?\"\n" + kSignInAndPickBeginners + R"(wait "Метод Ларво"
 tap "Кабинет"
 wait "Версия приложения"
 tap "Выход"
@@ -318,10 +318,10 @@ wait 1
 screenshot alert.png
 stop
 wait 600
-)");
+)"));
     engine::Image window;
     engine::Image frame;
-    checkpoint("alert", window, frame);
+    ASSERT_NO_FATAL_FAILURE(checkpoint("alert", window, frame));
     const auto yes = findSpot(frame, "the alert's button \"Да\"", about(kBlue), kFrameWidth / 2,
                               700, kFrameWidth, 1300);
     ASSERT_TRUE(yes) << "the frame shows no alert button";

@@ -138,18 +138,24 @@ bool click(const std::string& window, int x, int y) {
 }
 
 engine::Image read(const std::string& window, const std::string& scratchFile) {
-    if (!run({"xwd", "-silent", "-id", window, "-out", scratchFile})) {
-        return {};
+    // A few tries: on a loaded machine the tool may be cut short (its reason is on stderr).
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (!run({"xwd", "-silent", "-id", window, "-out", scratchFile})) {
+            std::fprintf(stderr, "xwd: try %d of %d failed\n", attempt, kTries);
+            continue;
+        }
+        std::ifstream in(scratchFile, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        std::string error;
+        engine::Image image = decodeXwd(bytes, error);
+        if (!image.isEmpty()) {
+            return image;
+        }
+        std::fprintf(stderr, "xwd: try %d of %d: %s\n", attempt, kTries, error.c_str());
     }
-    std::ifstream in(scratchFile, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    std::string error;
-    engine::Image image = decodeXwd(bytes, error);
-    if (image.isEmpty()) {
-        std::fprintf(stderr, "xwd: %s\n", error.c_str());
-    }
-    return image;
+    return {};
 }
 
 engine::Image decodeXwd(const std::vector<uint8_t>& bytes, std::string& error) {
