@@ -52,8 +52,10 @@ function(zintra_test name)
   if(ZINTRA_THREADED_ONLY AND NOT T_THREADED)
     return()
   endif()
+  # A test's time on a busy machine with two cores may be many times its usual one: the bound
+  # is for a test that hangs.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 900)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zintra_testing GTest::gmock GTest::gtest_main)

@@ -68,7 +68,10 @@ bool points(const std::string& rest, size_t count, std::vector<engine::Vec2>& ou
 }
 
 constexpr int kSwipeFrames = 15;
-constexpr std::chrono::seconds kWaitForLimit(30);
+// How long a wait for a text, a message or the connection runs, in real time, before the step
+// fails. Only a fault reaches it, so it is generous: on a busy machine the reply a wait stands
+// for may take many times its usual time.
+constexpr std::chrono::minutes kWaitForLimit(4);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "HttpSession.h"
 #include "engine/storage/FileSystem.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
@@ -71,7 +72,7 @@ protected:
             return -1;
         }
         // The output is read as it comes, so that the child never waits on a full pipe.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::kRunBound;
         while (std::chrono::steady_clock::now() < deadline) {
             const std::string line = app.readLine(std::chrono::seconds(5));
             if (!line.empty()) {

@@ -12,6 +12,7 @@
 #include "engine/image/Image.h"
 #include "screens/ScreenRegistry.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(AtlasRunTest, EveryScreenPopupCardAndLessonCardStateIsPicturedOnBothDevices
     const std::string atlas = dir.file("atlas");
     testing_support::ChildProcess app({ZINTRA_APP, "--atlas", atlas});
     ASSERT_TRUE(app.started());
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(280)), 0)
+    EXPECT_EQ(app.waitForExit(testing_support::kRunBound), 0)
         << "the atlas is not whole (log above)";
 
     ScreenRegistry::registerAll();

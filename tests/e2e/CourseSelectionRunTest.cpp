@@ -39,7 +39,7 @@ expect "Глагол to be"
 screenshot )";
 
 TEST(CourseSelectionRunTest, IntroductionLoginCourseDetailsAndThemes) {
-    expectScriptPasses(kScript, std::chrono::minutes(2));
+    expectScriptPasses(kScript);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ wait "Продолжить обучение"
 screenshot )";
 
 TEST(ExerciseKindsRunTest, OneCardOfEachKindFinishedByTaps) {
-    expectScriptPasses(kScript, std::chrono::minutes(4));
+    expectScriptPasses(kScript);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/image/Image.h"
 #include "engine/storage/FileSystem.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
@@ -178,9 +179,9 @@ TEST_P(FaultPathRunTest, TheFailureShowsAndARetryAfterTheFaultsStopCompletesTheL
     bool passed = false;
     double rank = -1;
     double rankBeforeFaultsStop = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kRunBound;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string line = app.readLine(seconds(45));
+        const std::string line = app.readLine(testing_support::kEventBound);
         if (line.empty()) {
             break;
         }
@@ -188,7 +189,7 @@ TEST_P(FaultPathRunTest, TheFailureShowsAndARetryAfterTheFaultsStopCompletesTheL
         const bool step = line.rfind("Script: line ", 0) == 0;
         if (step && endsWith(line, ": wait offline")) {
             if (restarts.empty()) {
-                rank = awaitFirstLessonRank(server.url(), seconds(30));
+                rank = awaitFirstLessonRank(server.url(), testing_support::kEventBound);
             } else if (restarts.size() == 1) {
                 rankBeforeFaultsStop = firstLessonRank(server.url());
             }
@@ -202,7 +203,7 @@ TEST_P(FaultPathRunTest, TheFailureShowsAndARetryAfterTheFaultsStopCompletesTheL
         }
     }
     EXPECT_TRUE(passed) << "the script did not pass (log above)";
-    EXPECT_EQ(app.waitForExit(seconds(30)), 0);
+    EXPECT_EQ(app.waitForExit(testing_support::kEventBound), 0);
 
     EXPECT_NEAR(rank, 0.875, 1e-6) << "the lesson's rank did not reach the server";
     if (c.where == Where::Sync && !c.delayOnly) {

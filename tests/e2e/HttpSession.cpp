@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "api/ZintraStringUtils.h"
+#include "support/EventBound.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ std::string encrypted(const std::string& text) {
 HttpSession::HttpSession() : curl_(curl_easy_init()) {
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpSession::write);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(testing_support::kEventBound.count()));
 }
 
 HttpSession::~HttpSession() {

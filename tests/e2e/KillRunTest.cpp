@@ -33,6 +33,7 @@
 #include "engine/storage/SqliteSettingsDatabase.h"
 #include "media/LessonDownloader.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 #include "training/LessonTrainingScene.h"
@@ -325,7 +326,7 @@ private:
     bool readUntilStep(testing_support::ChildProcess& app, int step, std::string& log,
                        int& lastStep) {
         while (lastStep < step) {
-            if (!noteLine(app.readLine(std::chrono::seconds(60)), log, lastStep)) {
+            if (!noteLine(app.readLine(testing_support::kEventBound), log, lastStep)) {
                 return false;
             }
         }
@@ -362,7 +363,7 @@ private:
             steps.push_back(text.substr(at, end - at));
         }
         auto app = start(steps);
-        EXPECT_EQ(app->waitForExit(std::chrono::seconds(120)), 0);
+        EXPECT_EQ(app->waitForExit(testing_support::kRunBound), 0);
         std::string log;
         int lastStep = -1;
         drain(*app, log, lastStep);
@@ -399,7 +400,7 @@ private:
         if (reached) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         } else {
-            app->waitForExit(std::chrono::seconds(5));  // for the lines of a failed step
+            app->waitForExit(testing_support::kEventBound);  // for the lines of a failed step
         }
         app->kill();
         drain(*app, log, lastStep);
@@ -479,11 +480,13 @@ private:
     }
 
     // A last run that is not killed finishes the lesson in progress and waits until the
-    // synchronisation queue is empty; then the server must hold every finished knowledge.
+    // synchronisation queue is empty; then the server must hold every finished knowledge. The
+    // app holds at "wait offline" (the server stays up) until the test has seen the queue
+    // empty: a count of frames would end at a speed of its own, before or after the sends.
     void lastRun() {
         const int run = kKillsPerChain + 1;
         RunPlan plan = planFrom(place_, 1);
-        const int waiting = plan.add("wait 600");
+        const int waiting = plan.add("wait offline");
         say(name(run) + ": to the results, from " + place_.describe());
         firstScreens_.clear();
         auto app = start(plan.steps);
@@ -497,13 +500,23 @@ private:
         }
         auto& files = engine::FileSystem::getInstance();
         const std::string queue = dir_.file("data/synch_queue");
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (files.getStringFromFile(queue) != " " && std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto limit = std::chrono::steady_clock::now() + testing_support::kEventBound;
+        while (files.getStringFromFile(queue) != " " && app->started() &&
+               std::chrono::steady_clock::now() < limit) {
+            // Read as it comes, so that the app never waits on a full pipe.
+            const std::string line = app->readLine(std::chrono::milliseconds(50));
+            if (line.empty()) {
+                app->waitForExit(std::chrono::milliseconds(0));
+            } else {
+                noteLine(line, log, lastStep);
+            }
         }
+        const bool held = app->started();
         app->kill();
         drain(*app, log, lastStep);
-        EXPECT_EQ(files.getStringFromFile(queue), " ") << name(run) << ": results left unsent";
+        EXPECT_TRUE(held) << name(run) << ": the app ended before the queue was empty:\n" << log;
+        EXPECT_EQ(files.getStringFromFile(queue), " ") << name(run) << ": results left unsent:\n"
+                                                       << log;
         afterRun(run, plan, lastStep, log);
         for (int knowledge : finished_) {
             say(name(run) + ": finished knowledge " + std::to_string(knowledge));

@@ -39,7 +39,7 @@ class LearnerPathRunTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(LearnerPathRunTest, FromTheIntroductionToTheNextLessonWithTheRankOnTheServer) {
     const std::string device = GetParam();
     testing_support::TempDir dir;
-    expectScriptPassesIn(pathSteps(device), std::chrono::minutes(3), dir, device);
+    expectScriptPassesIn(pathSteps(device), dir, device);
     // Three knowledges without a counted error and the graded one with one of its two items
     // wrong: (1 + 1 + 1 + 0.5) / 4.
     EXPECT_NEAR(demoRankOfFirstLesson(dir), 0.875, 1e-6);

@@ -38,7 +38,7 @@ expect "Тренироваться"
 screenshot )";
 
 TEST(LessonListRunTest, ThemeLockedLessonAndFirstLessonStarted) {
-    expectScriptPasses(kScript, std::chrono::minutes(2));
+    expectScriptPasses(kScript);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ screenshot )";
 
 TEST(LessonResultsRunTest, AGradedRunEndsInTheResultsAndTheLoginReachesAnalytics) {
     testing_support::TempDir dir;
-    expectScriptPassesIn(kScript, std::chrono::minutes(2), dir);
+    expectScriptPassesIn(kScript, dir);
     const std::string analytics =
         engine::FileSystem::getInstance().getStringFromFile(dir.file("data/analytics.jsonl"));
     EXPECT_NE(analytics.find("\"name\":\"analytics_login\""), std::string::npos) << analytics;

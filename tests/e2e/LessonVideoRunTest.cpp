@@ -12,8 +12,7 @@ TEST(LessonVideoRunTest, AtThreeSecondsTheVideoShowsItsPictureAndTheFirstBoardTe
     // The first board text of the lesson appears at 1 s, the second at 3.5 s.
     const engine::Image picture = expectScriptPassesWithPicture(openFirstLessonSteps() + R"(wait 3
 expect "Hello!"
-screenshot )",
-                                                                std::chrono::seconds(120));
+screenshot )");
     ASSERT_EQ(picture.width, 1080);
     // Inside the video area, below the title bar and the knowledge bar: the decoded slide.
     EXPECT_TRUE(isSlideColour(picture.pixel(540, 260)));
@@ -25,8 +24,7 @@ TEST(LessonVideoRunTest, AnEnglishWordOfTheBoardOpensItsTranslation) {
 tap "Hello!"
 wait "Замедленно"
 expect "hello"
-screenshot )",
-                       std::chrono::seconds(120));
+screenshot )");
 }
 
 TEST(LessonVideoRunTest, WithoutItsPlaybackModuleTheAppShowsTheBoardTextsAndARetryInTheVideoArea) {
@@ -44,7 +42,7 @@ TEST(LessonVideoRunTest, WithoutItsPlaybackModuleTheAppShowsTheBoardTextsAndARet
 expect "Hello!"
 expect "Тренироваться"
 screenshot )",
-                         std::chrono::seconds(120), dir, "phone", app.string());
+                         dir, "phone", app.string());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/storage/FileSystem.h"
 #include "server/core/Database.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -183,7 +184,7 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
     std::vector<std::string> offlineMedia;  // what the app opened while the server was gone
     std::vector<std::string> offlineFailures;
     for (;;) {
-        const std::string line = app.readLine(std::chrono::seconds(90));
+        const std::string line = app.readLine(testing_support::kEventBound);
         if (line.empty()) {
             break;
         }
@@ -195,9 +196,10 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
             SCOPED_TRACE("gate " + std::to_string(gates) + ": " + line);
             if (gates == 1) {
                 // Every medium of the lesson stored, then the server goes.
-                EXPECT_TRUE(testing_support::runMainThreadUntil(
-                    [&] { return filesIn(stored) >= mediaCount; }, std::chrono::seconds(20)))
-                    << filesIn(stored) << " of " << mediaCount << " media stored";
+                EXPECT_TRUE(testing_support::runMainThreadUntil([&] {
+                    return filesIn(stored) >= mediaCount;
+                })) << filesIn(stored)
+                    << " of " << mediaCount << " media stored";
                 server.stop();
             } else if (gates == 2) {
                 // The results wait in the queue, in order.
@@ -206,9 +208,9 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
                 EXPECT_TRUE(server.restart()) << server.error();
             } else if (gates == 3) {
                 // Back online: every result reaches the server, then it goes again.
-                EXPECT_TRUE(testing_support::runMainThreadUntil(
-                    [&] { return queueFile(dir) == " "; }, std::chrono::seconds(30)))
-                    << queueFile(dir);
+                EXPECT_TRUE(testing_support::runMainThreadUntil([&] {
+                    return queueFile(dir) == " ";
+                })) << queueFile(dir);
                 server.stop();
             }
             continue;
@@ -225,7 +227,7 @@ TEST_P(OfflinePathRunTest, TheLessonPlaysFromStoredMediaAndItsResultsReachTheSer
             }
         }
     }
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << "the script failed (log above)";
+    EXPECT_EQ(app.waitForExit(testing_support::kEventBound), 0) << "the script failed (log above)";
     EXPECT_EQ(gates, 3);
     EXPECT_TRUE(offlinePhase);
 
@@ -287,7 +289,7 @@ void runApp(const testing_support::TempDir& dir, const std::string& url, const s
     ASSERT_TRUE(app.started());
     int gates = 0;
     for (;;) {
-        const std::string line = app.readLine(std::chrono::seconds(90));
+        const std::string line = app.readLine(testing_support::kEventBound);
         if (line.empty()) {
             break;
         }
@@ -304,7 +306,7 @@ void runApp(const testing_support::TempDir& dir, const std::string& url, const s
             failures.push_back(line);  // the learner's photo is no lesson medium
         }
     }
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(20)), 0) << "the script failed (log above)";
+    EXPECT_EQ(app.waitForExit(testing_support::kEventBound), 0) << "the script failed (log above)";
 }
 
 class OfflineRestartRunTest : public OfflineRunFixture {};
@@ -329,11 +331,10 @@ TEST_P(OfflineRestartRunTest, AStartedLessonContinuesAfterRestartsWithoutTheServ
         openFirstLessonSteps() + firstTwoKnowledgesSteps(taps.first) +
             "tap \"Продолжить обучение\"\nwait \"Тренироваться\"\nwait offline\n",
         [&](int) {
-            EXPECT_TRUE(testing_support::runMainThreadUntil(
-                [&] { return filesIn(stored) >= mediaCount && queueFile(dir) == " "; },
-                std::chrono::seconds(30)))
-                << filesIn(stored) << " of " << mediaCount << " media stored; queue \""
-                << queueFile(dir) << "\"";
+            EXPECT_TRUE(testing_support::runMainThreadUntil([&] {
+                return filesIn(stored) >= mediaCount && queueFile(dir) == " ";
+            })) << filesIn(stored)
+                << " of " << mediaCount << " media stored; queue \"" << queueFile(dir) << "\"";
             server.stop();
         },
         opened, failures);
@@ -363,8 +364,7 @@ TEST_P(OfflineRestartRunTest, AStartedLessonContinuesAfterRestartsWithoutTheServ
                 EXPECT_TRUE(server.restart()) << server.error();
                 return;
             }
-            EXPECT_TRUE(testing_support::runMainThreadUntil([&] { return queueFile(dir) == " "; },
-                                                            std::chrono::seconds(30)))
+            EXPECT_TRUE(testing_support::runMainThreadUntil([&] { return queueFile(dir) == " "; }))
                 << queueFile(dir);
             server.stop();
         },
@@ -422,9 +422,10 @@ wait "Привет и пока"
 )",
         [&](int gate) {
             if (gate == 1) {
-                EXPECT_TRUE(testing_support::runMainThreadUntil(
-                    [&] { return filesIn(stored) >= mediaCount; }, std::chrono::seconds(30)))
-                    << filesIn(stored) << " of " << mediaCount << " media stored";
+                EXPECT_TRUE(testing_support::runMainThreadUntil([&] {
+                    return filesIn(stored) >= mediaCount;
+                })) << filesIn(stored)
+                    << " of " << mediaCount << " media stored";
                 server.stop();
             } else {
                 EXPECT_TRUE(server.restart()) << server.error();

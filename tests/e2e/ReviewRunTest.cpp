@@ -62,7 +62,7 @@ class ReviewRunTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReviewRunTest, AnExerciseAnsweredWrongComesBackADayLaterAndOnceSolvedMovesOut) {
     testing_support::TempDir dir;
-    expectScriptPassesIn(kScript, std::chrono::minutes(4), dir, GetParam());
+    expectScriptPassesIn(kScript, dir, GetParam());
 
     // Both reviews reached the account: forgotten at the lesson, remembered a day later.
     server::Database db;

@@ -112,19 +112,17 @@ wait 2
            lastKnowledgeTestSteps(taps);
 }
 
-void expectScriptPasses(const std::string& script, std::chrono::milliseconds limit) {
-    expectScriptPassesWithPicture(script, limit);
+void expectScriptPasses(const std::string& script) {
+    expectScriptPassesWithPicture(script);
 }
 
-engine::Image expectScriptPassesWithPicture(const std::string& script,
-                                            std::chrono::milliseconds limit) {
+engine::Image expectScriptPassesWithPicture(const std::string& script) {
     testing_support::TempDir dir;
-    return expectScriptPassesIn(script, limit, dir);
+    return expectScriptPassesIn(script, dir);
 }
 
-engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
-                                   const testing_support::TempDir& dir, const std::string& device,
-                                   const std::string& app) {
+engine::Image expectScriptPassesIn(const std::string& script, const testing_support::TempDir& dir,
+                                   const std::string& device, const std::string& app) {
     engine::Image last;
     testing_support::ServerProcess server(dir.file("server"));
     EXPECT_TRUE(server.ok()) << server.error();
@@ -141,7 +139,7 @@ engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milli
     if (!run.started()) {
         return last;
     }
-    EXPECT_EQ(run.waitForExit(limit), 0) << "the script failed (log above)";
+    EXPECT_EQ(run.waitForExit(testing_support::kRunBound), 0) << "the script failed (log above)";
     EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
     EXPECT_EQ(last.width, device == "tablet" ? 1536 : 1080);
     return last;

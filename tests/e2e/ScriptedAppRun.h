@@ -209,17 +209,16 @@ std::string firstLessonToResultsSteps(const LaterKnowledgeTaps& taps,
 bool isSlideColour(const uint8_t* rgba);
 
 // Plays `script` in `zintra --headless` (phone) against a fresh reference server on loopback,
-// with a fresh data folder, and expects it to pass within `limit`. The script's last line is
-// "screenshot " without its file: the run appends a file of its own and expects a phone-sized
-// picture there. zintra's log goes to this test's output.
-void expectScriptPasses(const std::string& script, std::chrono::milliseconds limit);
+// with a fresh data folder, and expects it to pass. The script's last line is "screenshot "
+// without its file: the run appends a file of its own and expects a phone-sized picture there.
+// zintra's log goes to this test's output. Each of the script's waits has its own bound; the run
+// as a whole has testing_support::kRunBound.
+void expectScriptPasses(const std::string& script);
 // The same, and the picture of the last screenshot (empty when there is none).
-engine::Image expectScriptPassesWithPicture(const std::string& script,
-                                            std::chrono::milliseconds limit);
+engine::Image expectScriptPassesWithPicture(const std::string& script);
 // The same in `dir` (the server's database in "server", the app's data folder in "data"), so
 // that the test can look at what the run left there, on `device` ("phone" or "tablet"), with
 // the program `app` (the built one unless given).
-engine::Image expectScriptPassesIn(const std::string& script, std::chrono::milliseconds limit,
-                                   const testing_support::TempDir& dir,
+engine::Image expectScriptPassesIn(const std::string& script, const testing_support::TempDir& dir,
                                    const std::string& device = "phone",
                                    const std::string& app = ZINTRA_APP);

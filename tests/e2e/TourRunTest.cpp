@@ -6,6 +6,7 @@
 
 #include "engine/image/Image.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
@@ -26,7 +27,7 @@ TEST(TourRunTest, HeadlessRunPlaysTheLearnersFirstSessionFromAFreshStart) {
         testing_support::ChildProcess app(
             {ZINTRA_APP, "--headless", "--server", server.url(), "--shots", shots});
         ASSERT_TRUE(app.started());
-        EXPECT_EQ(app.waitForExit(std::chrono::seconds(280)), 0) << "the tour failed (log above)";
+        EXPECT_EQ(app.waitForExit(testing_support::kRunBound), 0) << "the tour failed (log above)";
         for (const char* name : {"/01-introduction.png", "/07-lessons.png", "/09-lesson-video.png",
                                  "/10-training.png", "/15-sound-and-video.png"}) {
             SCOPED_TRACE(name);

@@ -13,7 +13,7 @@ const std::string kScript =
     openFirstLessonSteps() + firstTwoKnowledgesSteps(phoneTaps()) + "screenshot ";
 
 TEST(TrainingRunTest, FirstKnowledgesOfTheFirstLessonSolvedByTaps) {
-    expectScriptPasses(kScript, std::chrono::minutes(3));
+    expectScriptPasses(kScript);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ScriptedAppRun.h"
 #include "engine/storage/FileSystem.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
@@ -21,7 +22,7 @@ void expectRunPasses(const testing_support::TempDir& dir, const std::string& dat
     testing_support::ChildProcess app({ZINTRA_APP, "--headless", "--data-dir", dir.file(data),
                                        "--server", url, "--device", device, "--script", script});
     ASSERT_TRUE(app.started());
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(120)), 0) << "the script failed (log above)";
+    EXPECT_EQ(app.waitForExit(testing_support::kRunBound), 0) << "the script failed (log above)";
 }
 
 // The first theme's exam passed on the phone without an error (its first knowledge: an

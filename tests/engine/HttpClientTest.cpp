@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/storage/FileSystem.h"
+#include "support/EventBound.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -40,7 +41,8 @@ public:
     }
     bool waitUntilEntered(int count) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_ >= count; });
+        return changed_.wait_for(lock, testing_support::kEventBound,
+                                 [&] { return entered_ >= count; });
     }
     void open() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -15,6 +15,7 @@
 #include "SettingsCrashReport.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "support/EventBound.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -71,13 +72,13 @@ public:
         }
     }
 
-    // Reads until `confirmations` flushes were reported (or 20 s passed), waits a random
+    // Reads until `confirmations` flushes were reported (or the bound passed), waits a random
     // few microseconds more, then SIGKILLs. False when the child was not killed by the signal.
     bool killAfter(int confirmations, std::chrono::microseconds extra) {
         if (pid_ <= 0) {
             return false;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::kEventBound;
         while (countConfirmations() < confirmations &&
                std::chrono::steady_clock::now() < deadline) {
             pollfd readable{out_, POLLIN, 0};

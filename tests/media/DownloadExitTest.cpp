@@ -5,6 +5,7 @@
 
 #include "engine/storage/FileSystem.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
@@ -41,7 +42,7 @@ TEST(DownloadExitTest, AProcessExitsCleanlyAfterAndDuringDownloads) {
         testing_support::ChildProcess child(
             {MEDIA_DOWNLOAD_CHILD, c.mode, writable.path(), server.url(), "one.bin"});
         ASSERT_TRUE(child.started());
-        EXPECT_EQ(child.waitForExit(std::chrono::seconds(60)), 0);
+        EXPECT_EQ(child.waitForExit(testing_support::kEventBound), 0);
         EXPECT_EQ(files.isFileExist(writable.path() + "files/one.bin"), c.downloaded);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "engine/storage/FileSystem.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
@@ -99,7 +100,7 @@ TEST(DownloadKillTest, EveryFileEndsWholeAfterRandomKillsUnderEachNetworkFault) 
         // the last file ends with files missing.
         EXPECT_GE(interruptedRuns, kFiles - 1);
         testing_support::ChildProcess last(childArgs(writable.path(), server.url()));
-        ASSERT_EQ(last.waitForExit(std::chrono::seconds(120)), 0);
+        ASSERT_EQ(last.waitForExit(testing_support::kEventBound), 0);
         auto& files = engine::FileSystem::getInstance();
         for (int i = 0; i < kFiles; ++i) {
             SCOPED_TRACE(fileName(i));

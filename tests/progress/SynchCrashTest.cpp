@@ -10,6 +10,7 @@
 
 #include "ScriptedServer.h"
 #include "support/ChildProcess.h"
+#include "support/EventBound.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(SynchCrashTest, KilledAtRandomMomentsLosesNoResult) {
                                              std::to_string(run * 1000 + 1),
                                              std::to_string(last ? 0 : kResultsPerRun)});
         ASSERT_TRUE(child.started());
-        ASSERT_EQ(child.readLine(std::chrono::seconds(30)), "drained");
+        ASSERT_EQ(child.readLine(testing_support::kEventBound), "drained");
         expectNoLossInOrder(receivedIds(server), acknowledged);
         if (HasFatalFailure() || last) {
             break;
@@ -100,7 +101,7 @@ TEST(SynchCrashTest, KilledAtRandomMomentsLosesNoResult) {
         const int lines = killAfterLines(random);
         bool finished = false;
         for (int i = 0; i < lines && !finished; ++i) {
-            const std::string line = child.readLine(std::chrono::seconds(30));
+            const std::string line = child.readLine(testing_support::kEventBound);
             ASSERT_FALSE(line.empty());
             if (line == "done") {
                 finished = true;

@@ -6,6 +6,7 @@
 
 #include "RawClient.h"
 #include "ServerBinaryFixture.h"
+#include "support/EventBound.h"
 
 namespace server_testing {
 namespace {
@@ -22,13 +23,14 @@ protected:
     std::unique_ptr<RawClient> servedClient(const std::string& source) {
         auto client = std::make_unique<RawClient>(port(), source);
         EXPECT_TRUE(client->send(kRequest));
-        EXPECT_TRUE(client->readReplies(1, 10s)) << client->received();
+        EXPECT_TRUE(client->readReplies(1, testing_support::kEventBound)) << client->received();
         return client;
     }
     // Whether a kept connection is still served: its next request is answered 200.
     static void expectStillServed(RawClient& client, size_t answered) {
         ASSERT_TRUE(client.send(kRequest));
-        ASSERT_TRUE(client.readReplies(answered + 1, 10s)) << client.received();
+        ASSERT_TRUE(client.readReplies(answered + 1, testing_support::kEventBound))
+            << client.received();
         EXPECT_EQ(replyStatuses(client.received()).substr(4 * answered, 3), "200");
     }
 };

@@ -13,6 +13,7 @@
 #include "RawClient.h"
 #include "ServerTestSupport.h"
 #include "engine/base/BuildSettings.h"
+#include "support/EventBound.h"
 
 namespace server_testing {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(EmbeddedServerTest, ReusesAServerThatAlreadyRunsOnThePort) {
     ASSERT_TRUE(second.start(error)) << error;
     EXPECT_FALSE(second.ownsProcess());
     second.stop();
-    EXPECT_TRUE(server::EmbeddedServer::probe(port.port(), std::chrono::seconds(2)));
+    EXPECT_TRUE(server::EmbeddedServer::probe(port.port(), testing_support::kEventBound));
 }
 
 TEST_F(EmbeddedServerTest, HandsTheAppsSharedSettingsToTheServer) {
@@ -139,7 +140,7 @@ TEST_F(EmbeddedServerTest, StopDoesNotWaitForIdleKeepAliveConnections) {
     for (int i = 0; i < 4; ++i) {
         idle.push_back(std::make_unique<RawClient>(port.port()));
         ASSERT_TRUE(idle.back()->send("GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-        ASSERT_TRUE(idle.back()->readReplies(1, std::chrono::seconds(10)));
+        ASSERT_TRUE(idle.back()->readReplies(1, testing_support::kEventBound));
     }
     embedded.stop();
     std::ifstream log(c.dataDir + "/zintra-server.log");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "server/core/ServerSettings.h"
+#include "support/EventBound.h"
 
 namespace server_testing {
 
@@ -191,7 +192,8 @@ HttpClient::HttpClient() : curl_(curl_easy_init()) {
     CURL* curl = static_cast<CURL*>(curl_);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(testing_support::kEventBound.count()));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 }
 

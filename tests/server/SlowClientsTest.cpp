@@ -7,6 +7,7 @@
 
 #include "RawClient.h"
 #include "ServerBinaryFixture.h"
+#include "support/EventBound.h"
 
 namespace server_testing {
 namespace {
@@ -16,10 +17,12 @@ using namespace std::chrono_literals;
 // The real server binary over the small course, with settings.
 class SlowClientsTest : public ServerBinaryFixture {
 protected:
-    // Requests of a well-behaved client, each bounded: all must succeed.
+    // Requests of a well-behaved client, each bounded: all must succeed. The bound is generous
+    // for a busy machine and still well under the keep-alive timeout of the idle connections'
+    // test, after which a server that held a worker per connection would answer too.
     void expectOthersServed(int requests) {
         HttpClient http;
-        http.setTimeout(5s);
+        http.setTimeout(30s);
         for (int i = 0; i < requests; ++i) {
             SCOPED_TRACE(i);
             const auto reply = http.get(url() + "/api/teacher/get_level.php?level=a1");
@@ -93,7 +96,7 @@ TEST_F(SlowClientsTest, ARequestNotWholeInTimeIsAnswered408AndClosed) {
             client.send(c.dripped.substr(i, 1));
             closed = client.readUntilClosed(50ms);
         }
-        EXPECT_TRUE(closed || client.readUntilClosed(5s));
+        EXPECT_TRUE(closed || client.readUntilClosed(testing_support::kEventBound));
         EXPECT_EQ(client.received().rfind("HTTP/1.1 408 ", 0), 0u) << client.received();
     }
     expectOthersServed(3);
@@ -107,7 +110,7 @@ TEST_F(SlowClientsTest, IdleKeepAliveConnectionsHoldNoWorker) {
         ASSERT_TRUE(idle.back()->send("GET /api/server.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     }
     for (auto& client : idle) {
-        ASSERT_TRUE(client->readReplies(1, 10s)) << client->received();
+        ASSERT_TRUE(client->readReplies(1, testing_support::kEventBound)) << client->received();
     }
     expectOthersServed(20);
     for (auto& client : idle) {

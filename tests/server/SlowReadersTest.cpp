@@ -6,6 +6,7 @@
 
 #include "RawClient.h"
 #include "ServerBinaryFixture.h"
+#include "support/EventBound.h"
 
 namespace server_testing {
 namespace {
@@ -46,7 +47,8 @@ TEST_F(SlowReadersTest, ClientsThatDoNotReadTheirRepliesHoldNoWorker) {
     }
     // Replies have begun: the readers' requests are with the server.
     size_t answered = 0;
-    for (int round = 0; round < 1000 && answered < 8; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kEventBound;
+    while (answered < 8 && std::chrono::steady_clock::now() < deadline) {
         answered = 0;
         for (auto& reader : readers) {
             answered += reader->waitForData(0ms) ? 1 : 0;
@@ -56,7 +58,7 @@ TEST_F(SlowReadersTest, ClientsThatDoNotReadTheirRepliesHoldNoWorker) {
     ASSERT_GE(answered, 8u);
     HttpClient http;
     http.setSourceAddress("127.0.0.2");
-    http.setTimeout(5s);
+    http.setTimeout(testing_support::kEventBound);
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(http.get(server_->url() + "/api/teacher/get_level.php?level=a1").status, 200);
@@ -77,7 +79,7 @@ TEST_F(SlowReadersTest, AReplyTakenBelowTheLeastRateClosesItsConnection) {
     // A reader that keeps up gets the whole file.
     RawClient fast(port(), "127.0.0.4");
     ASSERT_TRUE(fast.send("GET /media/video/big.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    ASSERT_TRUE(fast.readReplies(1, 20s));
+    ASSERT_TRUE(fast.readReplies(1, testing_support::kEventBound));
     EXPECT_EQ(fast.received().size() - fast.received().find("\r\n\r\n") - 4, kBigFile);
 }
 

@@ -6,6 +6,7 @@
 
 #include "RawClient.h"
 #include "ServerTestSupport.h"
+#include "support/EventBound.h"
 #include "support/ServerProcess.h"
 
 namespace server_testing {
@@ -22,7 +23,7 @@ protected:
     std::string statusesOf(const std::string& bytes, size_t replies = 1) {
         RawClient client(portOf(server_.url()));
         EXPECT_TRUE(client.send(bytes));
-        EXPECT_TRUE(client.readReplies(replies, 10s)) << client.received();
+        EXPECT_TRUE(client.readReplies(replies, testing_support::kEventBound)) << client.received();
         last_ = client.received();
         return replyStatuses(client.received());
     }
@@ -55,9 +56,9 @@ TEST_F(StrictRequestsTest, ARequestArrivingWhileTheLastIsProcessedIsAnswered) {
     ASSERT_TRUE(
         other.send("GET /api/teacher/get_level.php?level=a1 HTTP/1.1\r\n"
                    "Host: 127.0.0.1\r\n\r\n"));
-    ASSERT_TRUE(other.readReplies(1, 10s)) << other.received();
+    ASSERT_TRUE(other.readReplies(1, testing_support::kEventBound)) << other.received();
     ASSERT_TRUE(client.send(probe));
-    EXPECT_TRUE(client.readReplies(2, 10s)) << client.received();
+    EXPECT_TRUE(client.readReplies(2, testing_support::kEventBound)) << client.received();
     EXPECT_EQ(replyStatuses(client.received()), "200 200");
     EXPECT_FALSE(client.pollClosed());
 }

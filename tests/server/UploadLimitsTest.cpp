@@ -9,6 +9,7 @@
 
 #include "RawClient.h"
 #include "ServerBinaryFixture.h"
+#include "support/EventBound.h"
 
 namespace server_testing {
 namespace {
@@ -167,14 +168,14 @@ TEST_F(UploadLimitsTest, UploadsInFlightAreBoundedPerClientAndInAll) {
     startUpload("127.0.0.2");
     startUpload("127.0.0.2");
     RawClient* third = startUpload("127.0.0.2");
-    ASSERT_TRUE(third->readReplies(1, 10s));
+    ASSERT_TRUE(third->readReplies(1, testing_support::kEventBound));
     EXPECT_EQ(replyStatuses(third->received()), "429");
 
     for (int i = 3; i <= 8; ++i) {
         startUpload("127.0.0.1" + std::to_string(i));
     }
     RawClient* ninth = startUpload("127.0.0.30");
-    ASSERT_TRUE(ninth->readReplies(1, 10s));
+    ASSERT_TRUE(ninth->readReplies(1, testing_support::kEventBound));
     EXPECT_EQ(replyStatuses(ninth->received()), "503");
     for (size_t i = 0; i < uploads.size(); ++i) {
         if (uploads[i].get() != third && uploads[i].get() != ninth) {
@@ -187,7 +188,8 @@ TEST_F(UploadLimitsTest, UploadsInFlightAreBoundedPerClientAndInAll) {
     // Once they go, others upload again (the server notices as their connections close).
     uploads.clear();
     bool sent = false;
-    for (int attempt = 0; attempt < 50 && !sent; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kEventBound;
+    while (!sent && std::chrono::steady_clock::now() < deadline) {
         sent = sendFeedback(std::string(512 * 1024, 'x')).status == 200;
     }
     EXPECT_TRUE(sent);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EventBound.h"
+
 namespace testing_support {
 
 // A program run as a child process for crash and integration tests: its standard output comes
@@ -27,17 +29,17 @@ public:
     pid_t pid() const { return pid_; }
     // The next line of standard output, without its "\n"; "" when the bound passed or the
     // output ended first.
-    std::string readLine(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::string readLine(std::chrono::milliseconds limit = kEventBound);
     // SIGKILL and reap.
     void kill();
     // Sends `signal` (SIGTERM, SIGCONT, ...); false when the child is gone.
     bool signal(int signal);
     // Waits for the child to stop itself (SIGSTOP); false after the bound or when it ended
     // (its exit code is then kept for waitForExit).
-    bool waitForStop(std::chrono::milliseconds limit = std::chrono::seconds(60));
+    bool waitForStop(std::chrono::milliseconds limit = kEventBound);
     // Waits for the child to end by itself; its exit code, or -1 after the bound (the child
     // then still runs) or when it died of a signal.
-    int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(60));
+    int waitForExit(std::chrono::milliseconds limit = kEventBound);
 
 private:
     pid_t pid_ = -1;

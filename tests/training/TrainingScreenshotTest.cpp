@@ -12,6 +12,7 @@
 #include "engine/storage/FileSystem.h"
 #include "media/LessonDownloader.h"
 #include "progress/LessonHelper.h"
+#include "support/EventBound.h"
 #include "training/LessonTrainingScene.h"
 
 namespace {
@@ -71,7 +72,7 @@ int TrainingScreenshotTest::shootKnowledge(int lesson, int knowledge) {
         engine().advanceSeconds(1);
         // A card's video decodes in real time: wait, with a bound, until it plays.
         if (engine::VideoPlayer* video = screen->getCurrentCard()->getVideo()) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto until = std::chrono::steady_clock::now() + testing_support::kEventBound;
             while (video->getChildByName("video_loader") != nullptr &&
                    std::chrono::steady_clock::now() < until) {
                 engine().advanceFrames(1);
