@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kGoBackTag = 7312;
+
 long wholeSeconds() {
     return static_cast<long>(std::floor(engine::Director::getInstance().now()));
 }
@@ -26,66 +28,115 @@ bool ZintraDragLayer::init() {
     if (!TrainingView::init()) {
         return false;
     }
-    listener = engine::TouchListenerAllAtOnce::create();
-    listener->onTouchesBegan = [this](const std::vector<engine::Touch>& t) { onTouchesBegan(t); };
-    listener->onTouchesMoved = [this](const std::vector<engine::Touch>& t) { onTouchesMoved(t); };
-    listener->onTouchesEnded = [this](const std::vector<engine::Touch>& t) { onTouchesEnded(t); };
-    listener->onTouchesCancelled = listener->onTouchesEnded;
+    // One by one and swallowing: a touch that took a tile reaches no scroll view below.
+    listener = engine::TouchListenerOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    listener->onTouchMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
+    listener->onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
+    listener->onTouchCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
     engine::Director::getInstance().getEventDispatcher().addListener(listener, this);
     return true;
 }
 
 bool ZintraDragLayer::spitesAreClose(const engine::Node& tile, const engine::Node& slot) {
-    const engine::Vec2 a = lowerLeft(tile);
-    const engine::Vec2 b = lowerLeft(slot);
-    return std::fabs(a.x - b.x) < kCloseDistance && std::fabs(a.y - b.y) < kCloseDistance;
+    return cornerIsClose(lowerLeft(tile), slot);
 }
 
-void ZintraDragLayer::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    if (isDone) {
-        return;
+bool ZintraDragLayer::cornerIsClose(const engine::Vec2& tileCorner, const engine::Node& slot) {
+    const engine::Vec2 b = lowerLeft(slot);
+    return std::fabs(tileCorner.x - b.x) < kCloseDistance &&
+           std::fabs(tileCorner.y - b.y) < kCloseDistance;
+}
+
+bool ZintraDragLayer::onTouchBegan(const engine::Touch& touch) {
+    if (isDone || pressed) {  // one tile at a time
+        return false;
     }
     tap = false;
-    for (const engine::Touch& touch : touches) {
-        for (const auto& tile : tiles) {
-            if (!tile->movable || tile->getParent() != bottomArea.get() ||
-                !tile->hitTestVisible(touch.getLocation())) {  // not scrolled out of sight
-                continue;
-            }
-            pressed = tile;
-            pressedTouch = touch.getId();
-            pressSeconds = wholeSeconds();
-            pressPoint = touch.getLocation();
-            startPosition = tile->getPosition();
-            auto it = std::find(bottomNodes.begin(), bottomNodes.end(), tile);
-            pressedIndex = static_cast<size_t>(it - bottomNodes.begin());
-            if (it != bottomNodes.end()) {
-                bottomNodes.erase(it);
-            }
-            return;
+    dragged = false;
+    for (const auto& tile : tiles) {
+        if (!tile->movable || tile->getParent() != bottomArea.get() ||
+            !tile->hitTestVisible(touch.getLocation())) {  // not scrolled out of sight
+            continue;
         }
+        pressed = tile;
+        pressSeconds = wholeSeconds();
+        pressPoint = touch.getLocation();
+        // A tile caught on its way back belongs where it was going.
+        startPosition =
+            tile->getActionByTag(kGoBackTag) != nullptr ? tile->home : tile->getPosition();
+        auto it = std::find(bottomNodes.begin(), bottomNodes.end(), tile);
+        pressedIndex = static_cast<size_t>(it - bottomNodes.begin());
+        if (it != bottomNodes.end()) {
+            bottomNodes.erase(it);
+        }
+        tile->stopAllActions();
+        tile->setPosition(startPosition);
+        tile->setScale(1);
+        tile->setLocalZOrder(1);  // above the other tiles while held
+        startCorner = lowerLeft(*tile);
+        return true;
     }
+    return false;
 }
 
-void ZintraDragLayer::onTouchesMoved(const std::vector<engine::Touch>&) {
-    // The tile stays where it was pressed; dropping near a slot still places it.
-}
-
-void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    if (isDone || !pressed) {
+void ZintraDragLayer::onTouchMoved(const engine::Touch& touch) {
+    if (!pressed || isDone) {
         return;
     }
-    // Only the finger that pressed the tile releases it.
-    const auto touch = std::find_if(touches.begin(), touches.end(), [this](const engine::Touch& t) {
-        return t.getId() == pressedTouch;
-    });
-    if (touch == touches.end()) {
+    const engine::Vec2 point = touch.getLocation();
+    dragged = dragged || point.distance(pressPoint) >= kDragDistance;
+    const engine::Node& area = *pressed->getParent();
+    pressed->setPosition(startPosition + area.convertToNodeSpace(point) -
+                         area.convertToNodeSpace(pressPoint));
+}
+
+void ZintraDragLayer::onTouchCancelled(const engine::Touch&) {
+    if (!pressed) {
         return;
     }
     engine::RefPtr<ZintraSpriteDrag> tile = std::move(pressed);
-    const engine::Vec2 release = touch->getLocation();
-    const float distance = release.distance(pressPoint);
-    tap = wholeSeconds() - pressSeconds < kTapSeconds && distance < kTapDistance;
+    reinsert(tile);
+    goBack(*tile, false);
+}
+
+void ZintraDragLayer::onTouchEnded(const engine::Touch& touch) {
+    if (!pressed) {
+        return;
+    }
+    engine::RefPtr<ZintraSpriteDrag> tile = std::move(pressed);
+    if (isDone) {  // the card ended while the tile was held
+        reinsert(tile);
+        goBack(*tile, false);
+        return;
+    }
+    judgeRelease(tile, touch.getLocation());
+}
+
+ZintraAnswerSprite* ZintraDragLayer::activeSlotAt(const engine::Vec2& point) const {
+    for (const auto& slot : answers) {
+        if (slot->isActive && slot->isEmpty && slot->getWorldBoundingBox().containsPoint(point)) {
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+void ZintraDragLayer::reinsert(const engine::RefPtr<ZintraSpriteDrag>& tile) {
+    tile->setLocalZOrder(0);
+    bottomNodes.insert(
+        bottomNodes.begin() + static_cast<long>(std::min(pressedIndex, bottomNodes.size())), tile);
+}
+
+void ZintraDragLayer::judgeRelease(const engine::RefPtr<ZintraSpriteDrag>& tile,
+                                   const engine::Vec2& point) {
+    // Over the active slot the release is a tap there, with the tile where it was pressed.
+    const bool overActive = activeSlotAt(point) != nullptr;
+    const float distance = overActive ? 0.0f : point.distance(pressPoint);
+    tap = overActive ||
+          (!dragged && wholeSeconds() - pressSeconds < kTapSeconds && distance < kTapDistance);
+    const engine::Vec2 corner = overActive ? startCorner : lowerLeft(*tile);
 
     ZintraAnswerSprite* firstEmpty = nullptr;
     for (const auto& slot : answers) {
@@ -97,16 +148,19 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
     bool clearedOfError = false;
     bool flash = false;
     bool refusedByActive = false;
+    bool sentBack = false;
     // Placing changes the slot list (subclasses add the next slot), so walk a copy.
     const std::vector<engine::RefPtr<ZintraAnswerSprite>> slots = answers;
     for (const auto& slot : slots) {
         const bool fits = tile->isRight(slot->phrases);
+        const bool close = cornerIsClose(corner, *slot);
         if (fits && (slot->isEmpty || (slot->acceptsAny && firstEmpty != nullptr))) {
-            if (spitesAreClose(*tile, *slot) || (slot->isActive && tap) || slot->acceptsAny) {
+            if (close || (slot->isActive && tap) || slot->acceptsAny) {
+                tile->setLocalZOrder(0);
                 place(tile, slot->acceptsAny ? firstEmpty : slot.get());
                 return;
             }
-            goBack(*tile, false);
+            sentBack = true;
             // In matching every tile fits a slot of its own: that does not spare it the shake.
             clearedOfError = clearedOfError || !matchingRelease;
             continue;
@@ -114,8 +168,8 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
         slot->scaleBack();
         if (fits) {
             clearedOfError = true;  // the slot it fits is already full
-        } else if (distance >= kDragDistance && !spitesAreClose(*tile, *slot)) {
-            goBack(*tile, false);
+        } else if (distance >= kDragDistance && !close) {
+            sentBack = true;
             clearedOfError = true;
         } else if (slot->isActive) {
             flash = true;  // only once it is clear that no later slot takes the tile
@@ -127,14 +181,15 @@ void ZintraDragLayer::onTouchesEnded(const std::vector<engine::Touch>& touches) 
         hasError = hasError || (matchingRelease && refusedByActive);
     }
     // Not placed: back into the bottom list at its old place.
-    bottomNodes.insert(
-        bottomNodes.begin() + static_cast<long>(std::min(pressedIndex, bottomNodes.size())), tile);
+    reinsert(tile);
     if (!clearedOfError) {
         hasError = hasError || !matchingRelease;
         if (countsWrong) {
             tile->wrong();
         }
         goBack(*tile, true);
+    } else if (sentBack || tile->getPosition() != startPosition) {
+        goBack(*tile, false);
     }
 }
 
@@ -147,7 +202,10 @@ void ZintraDragLayer::goBack(ZintraSpriteDrag& tile, bool shake) {
         steps.push_back(engine::MoveBy::create(0.1, {40, 0}));
         steps.push_back(engine::MoveBy::create(0.1, {-20, 0}));
     }
-    tile.runAction(engine::Sequence::create(std::move(steps)));
+    auto back = engine::Sequence::create(std::move(steps));
+    back->setTag(kGoBackTag);
+    tile.home = startPosition;
+    tile.runAction(back);
 }
 
 void ZintraDragLayer::place(const engine::RefPtr<ZintraSpriteDrag>& tile,

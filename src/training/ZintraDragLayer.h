@@ -9,15 +9,18 @@
 #include "training/ZintraSpriteDrag.h"
 
 // The tile mechanics shared by every tile exercise: the learner taps a tile of the bottom area
-// into the active answer slot, or drops it near a slot. A tile stays where it is while it is
-// pressed. Subclasses fill `tiles` and `answers` and react to each placement in `touchended`.
-// Main thread.
+// into the active answer slot, or drags it there. A held tile follows the finger (the press
+// is the card's alone: the screen does not scroll under it). Subclasses fill `tiles` and
+// `answers` and react to each placement in `touchended`. Main thread.
 //
-// Release rule: a tile that fits a slot goes into it when it lies within 100 points of the
-// slot, when the slot is active and the release was a tap (less than 2 s, whole seconds, and
-// less than 100 points from the press), or when the slot takes any right tile (into the first
-// empty slot). A tile that fits nothing marks the card wrong (`hasError`) unless it was
-// dragged 15 points or more away from every slot; then it goes back and shakes.
+// Release rule: a release over the active slot counts as a tap there, judged with the tile
+// where it was pressed. Otherwise a tile that fits a slot goes into it when it lies within 100
+// points of the slot, when the slot is active and the release was a tap (less than 2 s, whole
+// seconds, less than 100 points from the press, and never dragged 15 points or more away
+// from it), or when the slot takes any right tile (into the first empty slot). A tile that
+// fits nothing marks the card wrong (`hasError`) unless it was dragged 15 points or more away
+// from every slot; then it goes back and shakes. A tile that is not placed goes back; a
+// cancelled touch only sends it back.
 class ZintraDragLayer : public TrainingView {
 public:
     static constexpr float kCloseDistance = 100;
@@ -28,6 +31,8 @@ public:
     // The tiles lie within 100 points of each other in both directions (world positions of
     // their lower left corners).
     static bool spitesAreClose(const engine::Node& tile, const engine::Node& slot);
+    // The same for a tile whose lower left corner is at `tileCorner` (world).
+    static bool cornerIsClose(const engine::Vec2& tileCorner, const engine::Node& slot);
 
     // The next empty slot after the active one becomes active (from the start when there is
     // none after it).
@@ -42,9 +47,11 @@ protected:
     ZintraDragLayer() = default;
     bool init() override;
 
-    virtual void onTouchesBegan(const std::vector<engine::Touch>& touches);
-    virtual void onTouchesMoved(const std::vector<engine::Touch>& touches);
-    virtual void onTouchesEnded(const std::vector<engine::Touch>& touches);
+    // Whether the press took a tile (the touch is then the card's until it ends).
+    virtual bool onTouchBegan(const engine::Touch& touch);
+    virtual void onTouchMoved(const engine::Touch& touch);
+    virtual void onTouchEnded(const engine::Touch& touch);
+    virtual void onTouchCancelled(const engine::Touch& touch);
     // After a tile was placed; nothing in the base.
     virtual void touchended() {}
 
@@ -74,12 +81,20 @@ protected:
     bool matchingRelease = false;
 
 private:
-    engine::RefPtr<engine::TouchListenerAllAtOnce> listener;
+    // The slot that is active and under `point` (world), if any.
+    ZintraAnswerSprite* activeSlotAt(const engine::Vec2& point) const;
+    // Judges the release of the pressed tile.
+    void judgeRelease(const engine::RefPtr<ZintraSpriteDrag>& tile, const engine::Vec2& point);
+    // The pressed tile back into the bottom list at its old place.
+    void reinsert(const engine::RefPtr<ZintraSpriteDrag>& tile);
+
+    engine::RefPtr<engine::TouchListenerOneByOne> listener;
     engine::RefPtr<ZintraSpriteDrag> pressed;
-    int pressedTouch = 0;
     engine::Vec2 startPosition;
+    engine::Vec2 startCorner;  // the tile's lower left corner at the press (world)
     engine::Vec2 pressPoint;
     long pressSeconds = 0;
     bool tap = false;
+    bool dragged = false;  // the finger went 15 points or more from the press
     size_t pressedIndex = 0;
 };

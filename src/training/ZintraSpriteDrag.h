@@ -8,9 +8,9 @@
 #include "training/ExerciseRecords.h"
 
 // One tile of a tile exercise: a word (or a picture, when `second` names a "jpg") on a
-// stretchable background, with a red cover for the wrong-answer flash. The learner taps it
-// into the active slot (see ZintraDragLayer); once placed it is disabled and no longer
-// movable. Owned by its card's bottom area, then by its slot; main thread.
+// stretchable background, with a red cover for the wrong-answer flash. The learner taps or
+// drags it into the active slot (see ZintraDragLayer); once placed it is disabled and no
+// longer movable. Owned by its card's bottom area, then by its slot; main thread.
 class ZintraSpriteDrag : public engine::Node {
 public:
     static constexpr float kMinWidth = 200;
@@ -48,6 +48,8 @@ public:
     bool movable = true;
     bool isRightOption = false;
     bool showsAnswer = false;
+    // Where a tile that is going back is going (the card sets it with the move back).
+    engine::Vec2 home;
 
     engine::Label* getTitle() const { return title.get(); }
     engine::Scale9Sprite* getBackground() const { return background.get(); }

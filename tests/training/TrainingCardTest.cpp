@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/ScrollView.h"
 #include "media/AudioPlayer.h"
 #include "media/LessonDownloader.h"
 #include "support/ServerProcess.h"
@@ -498,7 +499,7 @@ TEST_F(TrainingCardTest, DroppingNearTheSlotPlacesWithoutATap) {
     engine().advanceSeconds(0.6);
     ZintraSpriteDrag* t = tile(*card, "a");
     ASSERT_NE(t, nullptr);
-    // Move the slot next to the tile: the tile stays put while pressed, so drop is by place.
+    // No move between press and release: the tile lies where it was pressed, next to the slot.
     ZintraAnswerSprite* slot = card->getAnswers()[0].get();
     moveNextTo(*slot, *t);
     engine().touchDown(centreOf(*t));
@@ -997,7 +998,7 @@ TEST_F(TrainingCardTest, MatchingTileDroppedNearASlotThatIsNotActiveGoesIn) {
     ZintraSpriteDrag* t = matchTile(*card, "b");
     ZintraAnswerSprite* slot = card->getAnswers()[1].get();
     ASSERT_FALSE(slot->isActive);
-    // The tile stays put while pressed: bring the slot next to it, then drop far from the press.
+    // No move between press and release: the tile lies next to the slot, far from the release.
     moveNextTo(*slot, *t);
     engine().touchDown(centreOf(*t));
     engine().advanceSeconds(3);
@@ -1139,3 +1140,141 @@ TEST_F(TrainingCardTest, MatchingPictureOpensLargeAndChoosesItsRow) {
 }
 
 }  // namespace
+
+// A held tile follows the finger; a release over the active slot is a tap there, a release
+// elsewhere sends the tile back; on assembly and matching cards alike.
+TEST_F(TrainingCardTest, HeldTilesFollowTheFingerAndDropOnSlots) {
+    enum class Card { Assembly, Matching };
+    enum class Drop { ActiveSlot, SecondSlot, Elsewhere, NearThePress, Cancelled };
+    struct Case {
+        const char* what;
+        Card card;
+        const char* tile;  // the shown text (assembly) or the left side it matches (matching)
+        Drop drop;
+        double holdSeconds;
+        bool placed;
+        bool error;
+    };
+    const Case cases[] = {
+        {"assembly: right tile onto the active slot", Card::Assembly, "a", Drop::ActiveSlot, 0,
+         true, false},
+        {"assembly: right tile held 3 s onto the active slot", Card::Assembly, "a",
+         Drop::ActiveSlot, 3, true, false},
+        {"assembly: wrong tile onto the active slot", Card::Assembly, "b", Drop::ActiveSlot, 0,
+         false, true},
+        {"assembly: right tile dropped elsewhere", Card::Assembly, "a", Drop::Elsewhere, 0, false,
+         false},
+        {"assembly: right tile dragged and dropped near its press", Card::Assembly, "a",
+         Drop::NearThePress, 0, false, false},
+        {"assembly: right tile, touch cancelled over the slot", Card::Assembly, "a",
+         Drop::Cancelled, 0, false, false},
+        {"matching: right tile onto the active slot", Card::Matching, "a", Drop::ActiveSlot, 0,
+         true, false},
+        {"matching: wrong tile onto the active slot", Card::Matching, "b", Drop::ActiveSlot, 0,
+         false, true},
+        {"matching: tile onto its own slot that is not active", Card::Matching, "b",
+         Drop::SecondSlot, 0, true, false},
+        {"matching: right tile dropped elsewhere", Card::Matching, "a", Drop::Elsewhere, 0, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::RefPtr<ZintraDragLayer> card;
+        ZintraSpriteDrag* t = nullptr;
+        if (c.card == Card::Assembly) {
+            card = showZintra(assembly({"a", "b"}));
+            t = tile(*card, c.tile);
+        } else {
+            auto matching = ZintraPhraseLink::create(pairsOf({{"a", "A"}, {"b", "B"}}), false);
+            ASSERT_TRUE(matching);
+            show(matching);
+            t = matchTile(*matching, c.tile);
+            card = matching;
+        }
+        ASSERT_NE(t, nullptr);
+        engine().advanceSeconds(0.6);
+        ASSERT_TRUE(card->getAnswers()[0]->isActive);
+        ZintraAnswerSprite* target = card->getAnswers()[c.drop == Drop::SecondSlot ? 1 : 0].get();
+        const engine::Vec2 start = t->getPosition();
+        const engine::Vec2 press = centreOf(*t);
+        engine::Vec2 to = centreOf(*target);
+        if (c.drop == Drop::Elsewhere) {
+            to = press + engine::Vec2(0, 400);
+        } else if (c.drop == Drop::NearThePress) {
+            to = press + engine::Vec2(20, 0);
+        }
+
+        engine().touchDown(press);
+        engine().advanceSeconds(c.holdSeconds);
+        // Through a point 200 above the press, then to the drop; the tile under the finger.
+        const engine::Vec2 via = press + engine::Vec2(0, 200);
+        engine().touchMove(via);
+        engine().advanceFrames(1);
+        EXPECT_LT(centreOf(*t).distance(via), 0.5f);
+        engine().touchMove(to);
+        engine().advanceFrames(1);
+        EXPECT_LT(centreOf(*t).distance(to), 0.5f);
+        if (c.drop == Drop::Cancelled) {
+            engine().touchCancel();
+        } else {
+            engine().touchUp(to);
+        }
+        engine().advanceSeconds(0.2);
+        EXPECT_EQ(t->getParent() == target, c.placed);
+        EXPECT_EQ(card->getHasError(), c.error);
+        EXPECT_EQ(t->getRedCover()->getOpacity() > 0, c.error);
+        if (!c.placed) {
+            engine().advanceSeconds(1.5);
+            EXPECT_EQ(t->getPosition(), start);  // back where it was, after any shake
+            EXPECT_TRUE(t->movable);
+            // Still a tile like the others: a tap puts a right one in.
+            if (std::string(c.tile) == "a") {
+                engine().tap(centreOf(*t));
+                EXPECT_FALSE(t->movable);  // placed
+            }
+        }
+        card->removeFromParent();
+    }
+}
+
+// On the training screen the cards lie in a scroll view: a drag that took a tile does not
+// scroll it, a drag beside the tiles still does.
+TEST_F(TrainingCardTest, DraggingATileDoesNotScrollTheCards) {
+    auto scroll = engine::ScrollView::create();
+    scroll->setBounceEnabled(false);
+    scroll->setSwallowTouches(false);
+    const engine::Size screen = ScreenConfig::getScreenSize();
+    scroll->setContentSize({screen.width, screen.height / 2});
+    engine().scene().addChild(scroll, 100);
+    auto card = ZintraButtonList::create(assembly({"a", "b"}));
+    ASSERT_TRUE(card);
+    card->setObserver(&observer);
+    scroll->setInnerContainerSize({screen.width, screen.height * 2});
+    scroll->addChild(card);
+    card->setPosition(0, screen.height * 2 - card->getContentSize().height);
+    engine().advanceSeconds(0.6);
+    scroll->jumpToTop();
+    ZintraSpriteDrag* t = tile(*card, "b");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->hitTestVisible(centreOf(*t)));
+    const engine::Vec2 inner = scroll->getInnerContainerPosition();
+    const engine::Vec2 press = centreOf(*t);
+    engine().touchDown(press);
+    for (int step = 1; step <= 10; ++step) {
+        engine().touchMove(press + engine::Vec2(0, 30.0f * step));
+        engine().advanceFrames(1);
+    }
+    EXPECT_EQ(scroll->getInnerContainerPosition(), inner);
+    EXPECT_LT(centreOf(*t).distance(press + engine::Vec2(0, 300)), 0.5f);
+    engine().touchUp(press + engine::Vec2(0, 300));
+    engine().advanceSeconds(1);
+
+    const engine::Vec2 beside{20, press.y};
+    engine().touchDown(beside);
+    for (int step = 1; step <= 10; ++step) {
+        engine().touchMove(beside + engine::Vec2(0, 30.0f * step));
+        engine().advanceFrames(1);
+    }
+    engine().touchUp(beside + engine::Vec2(0, 300));
+    EXPECT_NE(scroll->getInnerContainerPosition(), inner);
+}
