@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev fonts-open-sans libtinyxml2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-libav
-  libcpp-httplib-dev espeak-ng ffmpeg librsvg2-bin python3 stress-ng
+  libcpp-httplib-dev espeak-ng ffmpeg librsvg2-bin python3 stress-ng libnotify-dev
   xvfb xdotool x11-apps
 )
 

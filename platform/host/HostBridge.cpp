@@ -59,6 +59,8 @@ public:
     void sendEvent(const std::string&) override {}
     void identifyExponeaCustomer(const std::string&, const std::string&) override {}
     void sendExponeaEvent(const std::string&, const std::vector<std::string>&) override {}
+    void scheduleReminder(std::int64_t, const std::string&) override {}
+    void cancelReminder() override {}
     void createWithFile(PlayerHandle, const std::string&) override {}
     void setRate(PlayerHandle, float) override {}
     void setCurrentTime(PlayerHandle, int) override {}

@@ -119,6 +119,14 @@ public:
     virtual void sendExponeaEvent(const std::string& name,
                                   const std::vector<std::string>& list) = 0;
 
+    // --- Local notification: the daily reminder ---
+    // Shows `text` as a notification of the device at `when` (seconds since the epoch, on
+    // the device's calendar clock), even while the app is not in front. Replaces the reminder
+    // scheduled before; one in the past shows at once.
+    virtual void scheduleReminder(std::int64_t when, const std::string& text) = 0;
+    // Drops the scheduled reminder, if any.
+    virtual void cancelReminder() = 0;
+
     // --- Audio player, one per handle ---
     // Prepares a player for the file at `path` (a full path); replaces any player the handle
     // had. A file that cannot be played logs an error and is reported by `errorPlayEvent`;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "engine/base/BuildSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/WallClock.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/text/Label.h"
 #include "host/desktop/DesktopHost.h"
@@ -329,3 +332,50 @@ TEST_F(DrawnAlertTest, AQueuedScriptAnswerIsGivenInsteadOfDrawing) {
     engine_.advanceFrames(1);
     EXPECT_EQ(core_.received, std::vector<std::string>{"alertDidDismiss(" + id + ", -1)"});
 }
+namespace {
+
+// The reminder waits for its time on the device's calendar clock; with no notification
+// service answering on the session bus it is dropped with a log line, and the app goes on.
+TEST_F(DesktopHostTest, AReminderShowsWhenItsTimeComesOrIsDroppedWithALogLine) {
+    testing_support::EngineHarness engine;
+    const char* const oldBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept = oldBus != nullptr ? oldBus : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_.file("no-bus")).c_str(), 1);
+    const std::string text = "Пора заниматься: 5 минут, и серия продолжится";
+    engine::LogCapture log;
+    const int64_t now = engine::wallClockSeconds();
+
+    host_->scheduleReminder(now + 3600, text);
+    EXPECT_TRUE(log.containsFragment("host: reminder scheduled for "));
+    EXPECT_TRUE(log.containsFragment(": " + text));
+    engine.advanceSeconds(3 * host::DesktopReminder::kCheckSeconds);
+    EXPECT_FALSE(log.containsFragment("host: reminder not shown"));  // not yet
+
+    // Cancelled: its time passes without it.
+    host_->cancelReminder();
+    engine::setWallClockOffset(7200);
+    engine.advanceSeconds(2 * host::DesktopReminder::kCheckSeconds);
+    EXPECT_FALSE(log.containsFragment("host: reminder not shown"));
+
+    // Scheduled again, its time comes: no service answers, one log line, nothing more.
+    host_->scheduleReminder(now + 3600, text);
+    engine.advanceSeconds(2 * host::DesktopReminder::kCheckSeconds);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind(
+                                           "host: reminder not shown: no notification service "
+                                           "answered",
+                                           0) == 0;
+                            }),
+              1);
+    engine::setWallClockOffset(0);
+    host_.reset();
+    if (oldBus != nullptr) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    } else {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+}
+
+}  // namespace

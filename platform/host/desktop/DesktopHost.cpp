@@ -351,6 +351,14 @@ void DesktopHost::play(PlayerHandle handle) {
     audio_.play(handle);
 }
 
+void DesktopHost::scheduleReminder(std::int64_t when, const std::string& text) {
+    reminder_.schedule(when, text);
+}
+
+void DesktopHost::cancelReminder() {
+    reminder_.cancel();
+}
+
 void DesktopHost::dealloc(PlayerHandle handle) {
     audio_.dealloc(handle);
 }

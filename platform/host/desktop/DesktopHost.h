@@ -11,6 +11,7 @@
 #include "host/desktop/AnalyticsLog.h"
 #include "host/desktop/ConnectionMonitor.h"
 #include "host/desktop/ConnectionProbe.h"
+#include "host/desktop/DesktopReminder.h"
 #include "host/desktop/GstAudioPlayers.h"
 
 namespace host {
@@ -19,8 +20,9 @@ namespace host {
 // the app runs), versions, home screen (minimises the window), alerts (drawn over the app by
 // AlertView, the frame going on behind them; message boxes of the engine the same way),
 // the connection probe and monitor (libcurl), cookies (the engine's HTTP client), analytics
-// (a JSON-lines file) and audio (GStreamer). Answered from settings of the build, because the
-// desktop has no network SDK: social sign-in. Main thread.
+// (a JSON-lines file), audio (GStreamer) and the daily reminder (the desktop's notification
+// service, while the app runs; every scheduled reminder is logged). Answered from settings of
+// the build, because the desktop has no network SDK: social sign-in. Main thread.
 //
 // Settings read (engine::BuildSettings, at the time of each call):
 //   connection_probe_period       seconds between the monitor's probes
@@ -91,6 +93,8 @@ public:
     void identifyExponeaCustomer(const std::string& customerId,
                                  const std::string& appName) override;
     void sendExponeaEvent(const std::string& name, const std::vector<std::string>& list) override;
+    void scheduleReminder(std::int64_t when, const std::string& text) override;
+    void cancelReminder() override;
     void createWithFile(PlayerHandle handle, const std::string& path) override;
     void setRate(PlayerHandle handle, float rate) override;
     void setCurrentTime(PlayerHandle handle, int milliseconds) override;
@@ -112,6 +116,7 @@ private:
     ConnectionProbe probe_;
     ConnectionMonitor monitor_;
     GstAudioPlayers audio_;
+    DesktopReminder reminder_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

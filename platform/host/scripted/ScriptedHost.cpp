@@ -177,6 +177,14 @@ void ScriptedHost::logout(SocialNetwork network) {
     record("logout", {networkName(network)});
 }
 
+void ScriptedHost::scheduleReminder(std::int64_t when, const std::string& text) {
+    record("scheduleReminder", {std::to_string(when), text});
+}
+
+void ScriptedHost::cancelReminder() {
+    record("cancelReminder");
+}
+
 void ScriptedHost::sendEvent(const std::string& name) {
     record("sendEvent", {name});
 }

@@ -87,6 +87,8 @@ public:
     void identifyExponeaCustomer(const std::string& customerId,
                                  const std::string& appName) override;
     void sendExponeaEvent(const std::string& name, const std::vector<std::string>& list) override;
+    void scheduleReminder(std::int64_t when, const std::string& text) override;
+    void cancelReminder() override;
     void createWithFile(PlayerHandle handle, const std::string& path) override;
     void setRate(PlayerHandle handle, float rate) override;
     void setCurrentTime(PlayerHandle handle, int milliseconds) override;
