@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "account/ReminderRow.h"
 #include "api/ApiManager.h"
 #include "api/BaseUrlHelper.h"
 #include "app/SceneManager.h"
@@ -105,6 +106,10 @@ void ProfileScene::initUI() {
 
     std::vector<Item> items;
     addUserItems(items);
+    // The daily reminder: its time and its switch.
+    if (auto reminder = ReminderRow::create(size.width - 200)) {
+        items.push_back({reminder, 100});
+    }
     addAppItems(items);
 
     float contentHeight = kBottomSpace;

@@ -9,9 +9,10 @@
 #include "engine/widgets/Widget.h"
 
 // The profile ("Кабинет"): the user's photo, name and address; for staff accounts the
-// test-mode switch; "Начать заниматься" (the current course's themes); the feedback form; the
-// maker's other apps (setting "other_apps", hidden when empty); the app's version; and "Выход",
-// which asks before it signs out. All in one vertical scroll view. The back key sends the app
+// test-mode switch; "Начать заниматься" (the current course's themes); the daily reminder's
+// time and switch (ReminderRow); the feedback form; the maker's other apps (setting
+// "other_apps", hidden when empty); the app's version; and "Выход", which asks before it
+// signs out. All in one vertical scroll view. The back key sends the app
 // to the home screen. Main thread; owned by the node tree.
 class ProfileScene : public TeacherBaseScene {
 public:

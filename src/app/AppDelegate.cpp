@@ -17,6 +17,7 @@
 #include "host/HostBridge.h"
 #include "media/HttpRequestProgress.h"
 #include "media/LessonDownloader.h"
+#include "progress/ReminderPlanner.h"
 #include "progress/ReviewSyncManager.h"
 #include "progress/SynchProgressManager.h"
 
@@ -85,6 +86,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     SynchProgressManager::getInstance();
     // So does the review log's sync, which opens the log of the cached user.
     ReviewSyncManager::getInstance();
+    // The daily reminder, from the stored time and the days already counted.
+    ReminderPlanner::plan();
     if (api->isSignedIn()) {
         api->updateProgress(doNothing, doNothing);
     }
@@ -104,6 +107,7 @@ void AppDelegate::applicationWillEnterForeground() {
     HttpRequestProgress::getInstance()->resumeDownload();
     engine::Application::getInstance().resume();
     SceneManager::applicationWillEnterForeground();
+    ReminderPlanner::plan();  // a new day may have begun while away
     ApiManager* api = ApiManager::getInstance();
     if (api->isSignedIn()) {
         api->updateProgress(doNothing, doNothing);

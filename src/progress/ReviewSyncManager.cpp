@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "progress/LearnerDays.h"
+#include "progress/ReminderPlanner.h"
 #include "progress/ReviewLog.h"
 #include "review/UtcTime.h"
 
@@ -264,6 +265,7 @@ void ReviewSyncManager::handleDaysFetched(const engine::HttpResponse& response) 
     }
     if (LearnerDays::getInstance()->addFetched(days)) {
         broughtNew_ = true;
+        ReminderPlanner::plan();  // today may have been counted on another device
     }
     finish(true);
 }

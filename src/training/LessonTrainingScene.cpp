@@ -19,6 +19,7 @@
 #include "media/MurmurHash2.h"
 #include "progress/LearnerDays.h"
 #include "progress/LessonHelper.h"
+#include "progress/ReminderPlanner.h"
 #include "progress/ReviewLog.h"
 #include "progress/ReviewSyncManager.h"
 #include "training/LessonEndView.h"
@@ -380,8 +381,10 @@ void LessonTrainingScene::finishList() {
         parts.kovo->correct();
     }
     LessonHelper::synchLessonProgress(knowledge.id, LessonEndView::rankOf(errors, itemCount()));
-    // A finished knowledge makes the day a day of study.
-    LearnerDays::getInstance()->countToday();
+    // A finished knowledge makes the day a day of study, and today needs no reminder.
+    if (LearnerDays::getInstance()->countToday()) {
+        ReminderPlanner::plan();
+    }
     ReviewSyncManager::getInstance()->sync();
     if (mode == 0) {
         continueButton = ZintraButton::create("Продолжить обучение");

@@ -12,6 +12,7 @@
 #include "media/AudioHelper.h"
 #include "media/AudioPlayer.h"
 #include "progress/LearnerDays.h"
+#include "progress/ReminderPlanner.h"
 #include "progress/ReviewLog.h"
 #include "progress/ReviewSyncManager.h"
 #include "training/TrainingCards.h"
@@ -232,7 +233,10 @@ void ReviewScene::finish() {
     finished = true;
     parts.clearCards(currentCard.get());
     currentCard = nullptr;
-    LearnerDays::getInstance()->countToday();  // a review session makes a day of study
+    // A review session makes a day of study, and today needs no reminder.
+    if (LearnerDays::getInstance()->countToday()) {
+        ReminderPlanner::plan();
+    }
     ReviewSyncManager::getInstance()->sync();
     parts.title->setString("Повторение окончено");
     const int done = static_cast<int>(items.size());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "AccountScreenEnvironment.h"
 #include "account/EmailBlockView.h"
 #include "account/ProfileScene.h"
+#include "account/ReminderRow.h"
 #include "account/ZintraLicense.h"
 #include "api/ApiManager.h"
 #include "api/BaseUrlHelper.h"
@@ -128,6 +131,85 @@ TEST_F(ProfileScreensTest, SignOutAsksFirst) {
     EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey("empty_scene_shown"));
     EXPECT_EQ(scripted.callsNamed("clearCookies").size(), 1u);
     EXPECT_EQ(scripted.callsNamed("logout").size(), 2u);
+}
+
+// The local calendar day and time of day of `when`.
+std::tm localOf(int64_t when) {
+    const std::time_t time = static_cast<std::time_t>(when);
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
+TEST_F(ProfileScreensTest, TheReminderRowMovesTheTimeSwitchesItOffAndTellsTheHost) {
+    signIn(false);
+    LearnerDays::getInstance()->useAccount(7);
+    open(SceneType::ProfileScene);
+    auto* row = dynamic_cast<ReminderRow*>(engine().scene().findDescendantByName("reminder"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getTimeLabel()->getString(), "Напоминание: 19:00");
+    EXPECT_TRUE(row->getSwitch()->isSelected());
+    // The scheduled reminder: its local time of day and how many days after today.
+    auto lastReminder = [this](int hour, int minute, int daysAfterToday) {
+        const auto calls = scripted.callsNamed("scheduleReminder");
+        ASSERT_FALSE(calls.empty());
+        const auto& args = calls.back().args;
+        ASSERT_EQ(args.size(), 2u);
+        EXPECT_EQ(args[1], "Пора заниматься: 5 минут, и серия продолжится");
+        const int64_t when = std::stoll(args[0]);
+        const int64_t now = engine::wallClockSeconds();
+        EXPECT_GE(when, now);
+        const std::tm at = localOf(when);
+        EXPECT_EQ(at.tm_hour, hour);
+        EXPECT_EQ(at.tm_min, minute);
+        std::tm expectedDay = localOf(now);
+        expectedDay.tm_mday += daysAfterToday;
+        expectedDay.tm_hour = 12;
+        expectedDay.tm_isdst = -1;
+        std::mktime(&expectedDay);
+        EXPECT_EQ(at.tm_mday, expectedDay.tm_mday);
+        EXPECT_EQ(at.tm_mon, expectedDay.tm_mon);
+    };
+    // 30 minutes later, then 60 earlier: each change stored and scheduled.
+    scripted.clearCalls();
+    engine().tap(centreOf(*row->getLaterButton()));
+    EXPECT_EQ(row->getTimeLabel()->getString(), "Напоминание: 19:30");
+    const std::tm now = localOf(engine::wallClockSeconds());
+    const bool stillToday = now.tm_hour * 60 + now.tm_min <= 19 * 60 + 30;
+    lastReminder(19, 30, stillToday ? 0 : 1);
+    engine().tap(centreOf(*row->getEarlierButton()));
+    engine().tap(centreOf(*row->getEarlierButton()));
+    EXPECT_EQ(row->getTimeLabel()->getString(), "Напоминание: 18:30");
+    EXPECT_EQ(engine::SettingsStore::getInstance().getInt("reminder_minute"), 18 * 60 + 30);
+    EXPECT_EQ(scripted.callsNamed("scheduleReminder").size(), 3u);
+
+    // Off: the host drops it, the time buttons go, the stored switch says off.
+    scripted.clearCalls();
+    engine().tap(centreOf(*row->getSwitch()));
+    EXPECT_EQ(scripted.callsNamed("cancelReminder").size(), 1u);
+    EXPECT_TRUE(scripted.callsNamed("scheduleReminder").empty());
+    EXPECT_EQ(row->getTimeLabel()->getString(), "Напоминание выключено");
+    EXPECT_FALSE(row->getLaterButton()->isVisible());
+    EXPECT_FALSE(engine::SettingsStore::getInstance().getBool("reminder_on", true));
+
+    // A day already counted: back on, the reminder is tomorrow's.
+    LearnerDays::getInstance()->countToday();
+    engine().tap(centreOf(*row->getSwitch()));
+    EXPECT_EQ(row->getTimeLabel()->getString(), "Напоминание: 18:30");
+    lastReminder(18, 30, 1);
+
+    // The switch's text flips it as well.
+    scripted.clearCalls();
+    tapText("Напоминать каждый день");
+    EXPECT_FALSE(row->getSwitch()->isSelected());
+    EXPECT_EQ(scripted.callsNamed("cancelReminder").size(), 1u);
+    tapText("Напоминать каждый день");
+    lastReminder(18, 30, 1);
+
+    // The profile opened again shows what was stored.
+    open(SceneType::ProfileScene);
+    EXPECT_NE(findText(engine().scene(), "Напоминание: 18:30"), nullptr);
+    LearnerDays::destroyInstance();
 }
 
 TEST_F(ProfileScreensTest, StartLeadsToTheThemes) {

@@ -121,8 +121,12 @@ engine::Image expectScriptPassesWithPicture(const std::string& script) {
     return expectScriptPassesIn(script, dir);
 }
 
-engine::Image expectScriptPassesIn(const std::string& script, const testing_support::TempDir& dir,
-                                   const std::string& device, const std::string& app) {
+namespace {
+
+// Runs `script` as expectScriptPassesIn says; with `log`, the child's output is read into it
+// as it comes (so that the child never waits on a full pipe).
+engine::Image runScript(const std::string& script, const testing_support::TempDir& dir,
+                        const std::string& device, const std::string& app, std::string* log) {
     engine::Image last;
     testing_support::ServerProcess server(dir.file("server"));
     EXPECT_TRUE(server.ok()) << server.error();
@@ -132,15 +136,47 @@ engine::Image expectScriptPassesIn(const std::string& script, const testing_supp
     auto& files = engine::FileSystem::getInstance();
     const std::string shot = dir.file("last.png");
     EXPECT_TRUE(files.writeStringToFile(script + shot + "\n", dir.file("steps.txt")));
-    testing_support::ChildProcess run({app, "--headless", "--data-dir", dir.file("data"),
-                                       "--server", server.url(), "--device", device, "--script",
-                                       dir.file("steps.txt")});
+    testing_support::ChildProcess run(
+        {app, "--headless", "--data-dir", dir.file("data"), "--server", server.url(), "--device",
+         device, "--script", dir.file("steps.txt")},
+        log != nullptr ? testing_support::ChildProcess::Stderr::WithStdout
+                       : testing_support::ChildProcess::Stderr::Inherit);
     EXPECT_TRUE(run.started());
     if (!run.started()) {
         return last;
     }
-    EXPECT_EQ(run.waitForExit(testing_support::kRunBound), 0) << "the script failed (log above)";
+    int code = -1;
+    if (log != nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::kRunBound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string line = run.readLine(std::chrono::seconds(5));
+            if (!line.empty()) {
+                *log += line + "\n";
+                continue;
+            }
+            code = run.waitForExit(std::chrono::milliseconds(100));
+            if (code != -1 || !run.started()) {
+                break;
+            }
+        }
+    } else {
+        code = run.waitForExit(testing_support::kRunBound);
+    }
+    EXPECT_EQ(code, 0) << "the script failed" << (log != nullptr ? ":\n" + *log : " (log above)");
     EXPECT_TRUE(engine::ImageCodec::decodeFile(shot, last));
     EXPECT_EQ(last.width, device == "tablet" ? 1536 : 1080);
     return last;
+}
+
+}  // namespace
+
+engine::Image expectScriptPassesIn(const std::string& script, const testing_support::TempDir& dir,
+                                   const std::string& device, const std::string& app) {
+    return runScript(script, dir, device, app, nullptr);
+}
+
+engine::Image expectScriptPassesWithLog(const std::string& script,
+                                        const testing_support::TempDir& dir,
+                                        const std::string& device, std::string& log) {
+    return runScript(script, dir, device, ZINTRA_APP, &log);
 }

@@ -222,3 +222,7 @@ engine::Image expectScriptPassesWithPicture(const std::string& script);
 engine::Image expectScriptPassesIn(const std::string& script, const testing_support::TempDir& dir,
                                    const std::string& device = "phone",
                                    const std::string& app = ZINTRA_APP);
+// The same, with zintra's log (standard output and error) collected into `log` instead.
+engine::Image expectScriptPassesWithLog(const std::string& script,
+                                        const testing_support::TempDir& dir,
+                                        const std::string& device, std::string& log);
