@@ -136,6 +136,8 @@ void ZintraDragLayer::judgeRelease(const engine::RefPtr<ZintraSpriteDrag>& tile,
     const float distance = overActive ? 0.0f : point.distance(pressPoint);
     tap = overActive ||
           (!dragged && wholeSeconds() - pressSeconds < kTapSeconds && distance < kTapDistance);
+    // A tile carried away and brought back is not a tap on the active slot either.
+    const bool movedAway = !overActive && (dragged || distance >= kDragDistance);
     const engine::Vec2 corner = overActive ? startCorner : lowerLeft(*tile);
 
     ZintraAnswerSprite* firstEmpty = nullptr;
@@ -168,7 +170,7 @@ void ZintraDragLayer::judgeRelease(const engine::RefPtr<ZintraSpriteDrag>& tile,
         slot->scaleBack();
         if (fits) {
             clearedOfError = true;  // the slot it fits is already full
-        } else if (distance >= kDragDistance && !close) {
+        } else if (movedAway && !close) {
             sentBack = true;
             clearedOfError = true;
         } else if (slot->isActive) {

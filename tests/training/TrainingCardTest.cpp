@@ -1145,7 +1145,7 @@ TEST_F(TrainingCardTest, MatchingPictureOpensLargeAndChoosesItsRow) {
 // elsewhere sends the tile back; on assembly and matching cards alike.
 TEST_F(TrainingCardTest, HeldTilesFollowTheFingerAndDropOnSlots) {
     enum class Card { Assembly, Matching };
-    enum class Drop { ActiveSlot, SecondSlot, Elsewhere, NearThePress, Cancelled };
+    enum class Drop { ActiveSlot, SecondSlot, Elsewhere, NearThePress, BackHome, Cancelled };
     struct Case {
         const char* what;
         Card card;
@@ -1168,6 +1168,8 @@ TEST_F(TrainingCardTest, HeldTilesFollowTheFingerAndDropOnSlots) {
          Drop::NearThePress, 0, false, false},
         {"assembly: right tile, touch cancelled over the slot", Card::Assembly, "a",
          Drop::Cancelled, 0, false, false},
+        {"assembly: wrong tile carried away and back where it was", Card::Assembly, "b",
+         Drop::BackHome, 0, false, false},
         {"matching: right tile onto the active slot", Card::Matching, "a", Drop::ActiveSlot, 0,
          true, false},
         {"matching: wrong tile onto the active slot", Card::Matching, "b", Drop::ActiveSlot, 0,
@@ -1202,6 +1204,8 @@ TEST_F(TrainingCardTest, HeldTilesFollowTheFingerAndDropOnSlots) {
             to = press + engine::Vec2(0, 400);
         } else if (c.drop == Drop::NearThePress) {
             to = press + engine::Vec2(20, 0);
+        } else if (c.drop == Drop::BackHome) {
+            to = press + engine::Vec2(5, 0);
         }
 
         engine().touchDown(press);
