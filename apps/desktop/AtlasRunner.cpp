@@ -373,8 +373,10 @@ void AtlasRunner::walkAfterLesson() {
     take(kLessonCards, "lesson-card-finished", {SceneType::LessonList, "", "Привет и пока"});
     take(kLessonCards, "lesson-card-current", {SceneType::LessonList, "", "Как тебя зовут?"});
     // The profile tab's button (its label lies below it, out of its touch area).
-    takeScreen(SceneType::ProfileScene, "tap 1236 130\nwait \"Обратная связь\"\nwait 1");
-    takeScreen(SceneType::FeedbackView, "tap \"Обратная связь\"\nwait 1.5");
+    takeScreen(SceneType::ProfileScene, "tap 1236 130\nwait \"Начать заниматься\"\nwait 1");
+    // "Обратная связь" lies below the fold, under the reminder's block.
+    takeScreen(SceneType::FeedbackView,
+               "swipe 500 300 500 1500\nwait 1\ntap \"Обратная связь\"\nwait 1.5");
     play("back\nwait 1");
 }
 

@@ -312,6 +312,9 @@ TEST_F(WindowRunTest, SigtermEndsTheAppWhileAnAlertIsOpen) {
     ASSERT_NO_FATAL_FAILURE(
         start("wait \"Как заниматься?\"\n" + kSignInAndPickBeginners + R"(wait "Метод Ларво"
 tap "Кабинет"
+wait "Обратная связь"
+swipe 540 300 540 1500
+wait 1
 wait "Версия приложения"
 tap "Выход"
 wait 1
