@@ -147,13 +147,20 @@ TEST_F(AudioPlayerTest, BadSourcesLogAnErrorReportItAndNeverEnd) {
         host_->setRate(handle, 1.0f);
         host_->setCurrentTime(handle, 500);
         host_->play(handle);
-        // An address starts the playback layer's network source, slow to give up on a busy
-        // machine under a sanitizer: the bound is only for a pipeline that never reports.
+        // A cut file may fail only when playback reaches its cut, which needs the engine clock
+        // to move, as the app's frames move it: each look at the log is also a frame. An address
+        // starts the network source, slow to give up on a busy machine under a sanitizer: the
+        // bound is only for a pipeline that never reports.
         const auto bound = std::chrono::minutes(2);
-        EXPECT_TRUE(testing_support::runMainThreadUntil(
-            [&] { return log.containsFragment("audio: cannot play " + source + ": "); }, bound));
-        ASSERT_TRUE(
-            testing_support::runMainThreadUntil([&] { return !core_.received.empty(); }, bound));
+        const auto reported = [&] {
+            if (log.containsFragment("audio: cannot play " + source + ": ") &&
+                !core_.received.empty()) {
+                return true;
+            }
+            engine::PlaybackClock::advance(1.0 / 60);
+            return false;
+        };
+        ASSERT_TRUE(testing_support::runMainThreadUntil(reported, bound));
         host_testing::advanceEngine(1.0);
         engine::runPendingMainThreadTasks();
         EXPECT_TRUE(pipeline(handle).hasFailed());
