@@ -23,7 +23,8 @@ std::string skipItems(int from, int count, int total) {
 // The staff account answers one exercise of the first lesson's first knowledge wrong, then
 // right (the others passed by SKIP); a day later, by the device's calendar, the theme list
 // says one exercise is due; the review session shows it, the learner solves it, and the next
-// review moves out to three days later, on the review's end and on the theme list.
+// review moves out to three days later, on the review's end and on the theme list. The day of
+// the lesson and the day of the review make a streak of two days in the profile.
 const std::string kScript = std::string("wait \"Как заниматься?\"\n") +
                             kStaffSignInAndPickBeginners + kOpenFirstLessonDetails +
                             kStartFirstLesson + R"(wait 2
@@ -56,6 +57,10 @@ tap "Продолжить обучение"
 wait "Знакомство"
 wait 1
 expect "Следующее повторение: через 3 дня"
+tap "Кабинет"
+wait "2 дня подряд"
+expect "Лучшая серия: 2 дня"
+wait 1
 screenshot )";
 
 class ReviewRunTest : public ::testing::TestWithParam<const char*> {};
