@@ -148,6 +148,22 @@ void fetch(ServerContext& context, const httplib::Request& req, httplib::Respons
     replyJson(res, out.GetString());
 }
 
+// {"result":true,"<name>":[texts]}.
+void replyWithTexts(httplib::Response& res, const char* name,
+                    const std::vector<std::string>& texts) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    startAccepted(w);
+    w.Key(name);
+    w.StartArray();
+    for (const auto& text : texts) {
+        writeText(w, text);
+    }
+    w.EndArray();
+    w.EndObject();
+    replyJson(res, out.GetString());
+}
+
 constexpr const char* kDaysPath = "/api/teacher/study_days.php";
 constexpr size_t kMaxBatchDays = 1000;
 
@@ -180,17 +196,7 @@ void storeDays(ServerContext& context, const httplib::Request& req, httplib::Res
         replyError(res, 500, "storage_failed", "Не удалось сохранить дни занятий");
         return;
     }
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> w(out);
-    startAccepted(w);
-    w.Key("stored");
-    w.StartArray();
-    for (const auto& day : days) {
-        writeText(w, day);
-    }
-    w.EndArray();
-    w.EndObject();
-    replyJson(res, out.GetString());
+    replyWithTexts(res, "stored", days);
 }
 
 void fetchDays(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
@@ -203,17 +209,7 @@ void fetchDays(ServerContext& context, const httplib::Request& req, httplib::Res
         replyError(res, 500, "storage_failed", "Не удалось прочитать дни занятий");
         return;
     }
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> w(out);
-    startAccepted(w);
-    w.Key("days");
-    w.StartArray();
-    for (const auto& day : *days) {
-        writeText(w, day);
-    }
-    w.EndArray();
-    w.EndObject();
-    replyJson(res, out.GetString());
+    replyWithTexts(res, "days", *days);
 }
 
 }  // namespace

@@ -6,16 +6,6 @@
 
 namespace {
 
-// `count` presses of the staff account's SKIP, each waiting for the question it passes.
-std::string skipItems(int from, int count, int total) {
-    std::string steps;
-    for (int i = from; i < from + count; ++i) {
-        steps += "wait \"Вопрос " + std::to_string(i) + " из " + std::to_string(total) +
-                 "\"\nwait 1\ntap \"SKIP\"\n";
-    }
-    return steps;
-}
-
 // The staff account in `zintra --headless` (phone) against the reference server finishes one
 // card of every kind in the first lesson of the beginners' course: the matching of texts that
 // opens it (the rest of its first two knowledges passed by SKIP), then in its third knowledge a

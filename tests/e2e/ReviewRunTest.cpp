@@ -9,17 +9,6 @@
 
 namespace {
 
-// `count` presses of the staff account's SKIP (which leaves no review), each waiting for the
-// question it passes.
-std::string skipItems(int from, int count, int total) {
-    std::string steps;
-    for (int i = from; i < from + count; ++i) {
-        steps += "wait \"Вопрос " + std::to_string(i) + " из " + std::to_string(total) +
-                 "\"\nwait 1\ntap \"SKIP\"\n";
-    }
-    return steps;
-}
-
 // The staff account answers one exercise of the first lesson's first knowledge wrong, then
 // right (the others passed by SKIP); a day later, by the device's calendar, the theme list
 // says one exercise is due; the review session shows it, the learner solves it, and the next

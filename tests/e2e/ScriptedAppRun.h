@@ -38,6 +38,17 @@ inline const std::string kSignInAndPickBeginners =
 inline const std::string kStaffSignInAndPickBeginners =
     signInSteps("staff@example.com", "staff") + kPickBeginners;
 
+// `count` presses of the staff account's SKIP (which leaves no review), each waiting for the
+// question it passes: items `from` to `from + count - 1` of `total`.
+inline std::string skipItems(int from, int count, int total) {
+    std::string steps;
+    for (int i = from; i < from + count; ++i) {
+        steps += "wait \"Вопрос " + std::to_string(i) + " из " + std::to_string(total) +
+                 "\"\nwait 1\ntap \"SKIP\"\n";
+    }
+    return steps;
+}
+
 // Steps from the beginners' level picked to the tap on the first lesson's card, which opens
 // its details popup.
 constexpr const char* kOpenFirstLessonDetails = R"(tap "Начать заниматься"
